@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <QString>
+
+#include "Volume.h"
+
+class Mesh;
+
+// The loaders' channel argument.
+enum ChannelMode {
+    CHANNEL_RED = 1,
+    CHANNEL_GREEN = 2,
+    CHANNEL_BLUE = 3,
+    CHANNEL_RGBA = 4,
+    CHANNEL_GREY = 5
+};
+
+// Writes one loaded value into the voxel at p by the channel rules shared by
+// every loader: r, g, b are the full-colour candidates, v the value.
+// grey_stores says whether mode 5 stores anything (RAW volumes do not).
+inline void store_channel_value(unsigned char* p, int mode, unsigned char r, unsigned char g,
+                                unsigned char b, unsigned char v, bool grey_stores = true)
+{
+    switch (mode) {
+    case CHANNEL_RED: p[0] = v; p[1] = 0; p[2] = 0; p[3] = v; break;
+    case CHANNEL_GREEN: p[1] = v; if (v > p[3]) p[3] = v; break;
+    case CHANNEL_BLUE: p[2] = v; if (v > p[3]) p[3] = v; break;
+    case CHANNEL_RGBA: p[0] = r; p[1] = g; p[2] = b; p[3] = v; break;
+    case CHANNEL_GREY: if (grey_stores) { p[0] = p[1] = p[2] = p[3] = v; } break;
+    default: break;
+    }
+}
+
+// True when a load in this mode starts from a new zero-filled block
+// (modes 1 and 4, or any mode on a volume without voxels).
+inline bool channel_mode_replaces(const Volume& v, int mode)
+{
+    return !v.has_voxels() || mode == CHANNEL_RED || mode == CHANNEL_RGBA;
+}
+
+// The ".dat" header record of a RAW volume pair; lives for one load or save.
+class RawHeader {
+public:
+    int resx = 0, resy = 0, resz = 0;
+    int channels = 0;
+    float scale = 1.0f;
+
+    // Returns false when the header cannot be opened.
+    bool read(const std::string& name);
+    // Reads one slice into texture slice z; false on a short or failed read.
+    bool read_slice(int z, std::FILE* file, unsigned char* voxels, int mode, int texwidth, int texheight);
+    // Writes the five header lines; false when any write fails.
+    bool write(const std::string& name, int width, int height, int depth, float scale);
+    bool write_slice(std::FILE* file, const unsigned char* voxels, int texwidth, int texheight, int z);
+};
+
+// Volume file input and output. Every loader fills *volume; every save reads it.
+// A failed load leaves *volume exactly as it was and returns false.
+class VolIO {
+public:
+    float scale = 1.0f;
+    Volume* volume = nullptr;                 // the view's working volume, not owned
+    std::vector<Mesh>* meshes = nullptr;      // the renderer's surfaces, not owned
+
+    VolIO() = default;
+    ~VolIO() { volume = nullptr; meshes = nullptr; }
+
+    bool load_RAW(const QString& path, int mode);
+    bool save_RAW(const QString& path);
+    bool save_OBJ(const QString& path);
+    bool load_image_stack(const QString& directory, int mode);
+    bool load_WLZ(const QString& path, int mode);
+    bool save_WLZ(const QString& path);
+    void reload();
+    void fit_texture_size();
+    // Rounds one side as fit_texture_size() does, for a given OpenGL limit.
+    static int fit_side(int side, int gl_limit);
+};
+
+// Progress hook called once per step of long voxel loops; does nothing.
+void show_progress(int current, int total);
+int floor_power_of_two(int n);

@@ -1,0 +1,7 @@
+#include "VolIO.h"
+
+// OBJ export is not built yet.
+bool VolIO::save_OBJ(const QString&)
+{
+    return false;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include <QString>
+
+// Kind of the last load: -1 none, 0 slice directory, 1 RAW, 2 Woolz.
+enum VolumeFileType { VOLUME_NONE = -1, VOLUME_SLICES = 0, VOLUME_RAW = 1, VOLUME_WOOLZ = 2 };
+
+// An RGBA voxel volume over a texture grid (data rounded up for OpenGL).
+// Voxels are stored x fastest, then y, then z; four bytes per voxel.
+class Volume {
+public:
+    QString file_name;
+    int file_type = VOLUME_NONE;
+    int width = 1, height = 1, depth = 1;                        // data dimensions
+    int texwidth = 1, texheight = 1, texdepth = 1;               // grid dimensions
+    unsigned char* voxels = nullptr;                             // owned, or null
+
+    Volume() = default;
+    ~Volume();
+    Volume(const Volume& other);
+    Volume& operator=(const Volume& other);
+
+    int index(int x, int y, int z) const { return x + (y + z * texheight) * texwidth; }
+    // 64-bit form of index() for byte offsets in large grids.
+    std::size_t index64(int x, int y, int z) const
+    {
+        return std::size_t(x) + (std::size_t(y) + std::size_t(z) * std::size_t(texheight))
+                                    * std::size_t(texwidth);
+    }
+
+    std::size_t voxel_count() const
+    {
+        return std::size_t(texwidth) * std::size_t(texheight) * std::size_t(texdepth);
+    }
+    std::size_t byte_count() const { return voxel_count() * 4; }
+    bool has_voxels() const { return voxels != nullptr; }
+
+    // Replaces the block with a zero-filled one of byte_count() bytes.
+    // Returns false (leaving no block) when the allocation fails.
+    bool allocate_zeroed();
+    void release();
+
+    // Exchanges everything with other without copying voxels.
+    void swap(Volume& other) noexcept;
+};
