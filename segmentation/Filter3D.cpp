@@ -18,11 +18,6 @@ constexpr double sobel_factor = 0.019230769230769232;   // 1/52: a 0..255 step g
 // Elements of the z-pass summed per block, so that the block stays in L1.
 constexpr std::size_t block = 2048;
 
-void release(std::vector<unsigned char>& v)
-{
-    std::vector<unsigned char>().swap(v);
-}
-
 }  // namespace
 
 bool Filter3D::take_dimensions()
@@ -33,19 +28,6 @@ bool Filter3D::take_dimensions()
     height = volume->texheight;
     depth = volume->texdepth;
     return true;
-}
-
-void Filter3D::release_scratch()
-{
-    release(copy);
-    release(blur);
-}
-
-void Filter3D::copy_volume()
-{
-    if (!take_dimensions())
-        return;
-    copy.assign(volume->voxels, volume->voxels + volume->byte_count());
 }
 
 void Filter3D::histogram_equalise()
@@ -66,13 +48,11 @@ void Filter3D::contrast_stretch()
 void Filter3D::gaussian(int size, double sigma)
 {
     std::printf("Gaussian Smoothing: (sigma %f size %d)\n\n", sigma, size);
-    copy_volume();
-    if (copy.empty())
+    if (!take_dimensions())
         return;
     GaussianKernel kernel;
     kernel.sigma = sigma;
-    smooth_interior(copy.data(), volume->voxels, width, height, depth, kernel.kernel1D(sigma, size));
-    release_scratch();
+    smooth_interior(volume->voxels, width, height, depth, kernel.kernel1D(sigma, size));
 }
 
 void Filter3D::unsharp(int, int, float sigma, int size)
@@ -82,27 +62,14 @@ void Filter3D::unsharp(int, int, float sigma, int size)
     std::printf("Applying Gaussian Smoothing: (sigma: %.2f, size: %d)\n", sigma, size);
     GaussianKernel kernel;
     kernel.sigma = sigma;
-    const std::size_t n = volume->byte_count();
-    unsigned char* v = volume->voxels;
-    // The volume is not written until the blur is done, so it serves as the copy.
-    blur.assign(v, v + n);
-    smooth_interior(v, blur.data(), width, height, depth, kernel.kernel1D(sigma, size));
-    for (std::size_t i = 0; i < n; ++i) {
-        const int detail = std::max(0, v[i] - blur[i]);
-        v[i] = static_cast<unsigned char>(std::min(255, v[i] + detail));
-    }
-    release_scratch();
+    unsharp_interior(volume->voxels, width, height, depth, kernel.kernel1D(sigma, size));
 }
 
 void Filter3D::sobel(int type)
 {
-    if (type != 4)
+    if (type != 4 || !take_dimensions())
         return;
-    copy_volume();
-    if (copy.empty())
-        return;
-    sobel_magnitude(copy.data(), volume->voxels, width, height, depth);
-    release_scratch();
+    sobel_magnitude(volume->voxels, width, height, depth);
 }
 
 double orientation_degrees(double a, double b)
@@ -173,11 +140,14 @@ bool stretch_alpha(unsigned char* rgba, std::size_t voxels)
     return true;
 }
 
+namespace {
+
 // Three 1D passes (z, then y, then x) with double intermediates, rounded once
 // at the end: the same sums as the direct size^3 convolution at a fraction of
-// the work. One z-plane of sums is kept, so memory stays at one plane.
-void smooth_interior(const unsigned char* src, unsigned char* dst, int w, int h, int d,
-                     const std::vector<double>& weights)
+// the work. Plane z is written once its z-pass is done; the originals of the
+// last a written planes are kept for the planes after it.
+template <typename Store>
+void smooth_planes(unsigned char* rgba, int w, int h, int d, const std::vector<double>& weights, Store store)
 {
     const int n = static_cast<int>(weights.size());
     const int a = n / 2;
@@ -186,22 +156,32 @@ void smooth_interior(const unsigned char* src, unsigned char* dst, int w, int h,
     const double* k = weights.data() + a;   // k[-a..a], symmetric
     const std::size_t row = std::size_t(w) * 4;
     const std::size_t plane = row * std::size_t(h);
+    std::vector<unsigned char> saved(std::size_t(a) * plane);
+    std::vector<const unsigned char*> src(n);
     std::vector<double> zsum(plane), ysum(row), xsum(row);
 
     for (int z = a; z < d - a; ++z) {
-        const unsigned char* centre = src + std::size_t(z) * plane;
+        for (int i = -a; i <= a; ++i) {
+            const int p = z + i;
+            src[i + a] = p < z && p >= a ? saved.data() + std::size_t(p % a) * plane
+                                         : rgba + std::size_t(p) * plane;
+        }
+        const unsigned char* centre = src[a];
         for (std::size_t b0 = 0; b0 < plane; b0 += block) {
             const std::size_t b1 = std::min(plane, b0 + block);
             for (std::size_t j = b0; j < b1; ++j)
                 zsum[j] = k[0] * centre[j];
             for (int i = 1; i <= a; ++i) {
-                const unsigned char* up = centre + std::size_t(i) * plane;
-                const unsigned char* down = centre - std::size_t(i) * plane;
+                const unsigned char* up = src[a + i];
+                const unsigned char* down = src[a - i];
                 const double ki = k[i];
                 for (std::size_t j = b0; j < b1; ++j)
                     zsum[j] += ki * static_cast<double>(up[j] + down[j]);
             }
         }
+        if (a > 0)
+            std::memcpy(saved.data() + std::size_t(z % a) * plane, centre, plane);
+
         for (int y = a; y < h - a; ++y) {
             const double* c = zsum.data() + std::size_t(y) * row;
             for (std::size_t j = 0; j < row; ++j)
@@ -222,39 +202,81 @@ void smooth_interior(const unsigned char* src, unsigned char* dst, int w, int h,
                 for (std::size_t j = j0; j < j1; ++j)
                     xsum[j] += ki * (ysum[j + off] + ysum[j - off]);
             }
-            unsigned char* out = dst + std::size_t(z) * plane + std::size_t(y) * row;
+            unsigned char* out = rgba + std::size_t(z) * plane + std::size_t(y) * row;
             for (std::size_t j = j0; j < j1; ++j)
-                out[j] = static_cast<unsigned char>(xsum[j] + 0.5);
+                out[j] = store(out[j], static_cast<int>(xsum[j] + 0.5));
         }
     }
 }
 
-void sobel_magnitude(const unsigned char* src, unsigned char* dst, int w, int h, int d)
+}  // namespace
+
+void smooth_interior(unsigned char* rgba, int w, int h, int d, const std::vector<double>& weights)
+{
+    smooth_planes(rgba, w, h, d, weights, [](int, int blurred) { return static_cast<unsigned char>(blurred); });
+}
+
+void unsharp_interior(unsigned char* rgba, int w, int h, int d, const std::vector<double>& weights)
+{
+    smooth_planes(rgba, w, h, d, weights, [](int o, int blurred) {
+        return static_cast<unsigned char>(std::min(255, o + std::max(0, o - blurred)));
+    });
+}
+
+// The kernels are integers whose middle layers are 0, so each sum is the
+// weighted difference of two faces, exact in ints; only then scaled by 1/52.
+// Works row by row on the red of three planes, kept as they were before the
+// sweep wrote them.
+void sobel_magnitude(unsigned char* rgba, int w, int h, int d)
 {
     if (w <= 2 || h <= 2 || d <= 2)
         return;
     const auto& W = SobelKernel::W;
-    const std::ptrdiff_t sx = 4, sy = std::ptrdiff_t(w) * 4, sz = sy * h;
-    for (int z = 1; z < d - 1; ++z)
-        for (int y = 1; y < h - 1; ++y)
-            for (int x = 1; x < w - 1; ++x) {
-                const std::size_t at = (std::size_t(x) + (std::size_t(y) + std::size_t(z) * h) * w) * 4;
-                const unsigned char* r = src + at;   // red of the centre voxel
-                // The kernels are integers and the middle layers are 0, so
-                // the sums are exact in ints: the face differences, weighted.
-                int gx = 0, gy = 0, gz = 0;
-                for (int p = -1; p <= 1; ++p)
-                    for (int q = -1; q <= 1; ++q) {
-                        const int wt = W[p + 1][q + 1];
-                        gx += wt * (r[p * sz + q * sy + sx] - r[p * sz + q * sy - sx]);
-                        gy += wt * (r[p * sz + sy + q * sx] - r[p * sz - sy + q * sx]);
-                        gz += wt * (r[sz + p * sy + q * sx] - r[-sz + p * sy + q * sx]);
+    const std::size_t plane = std::size_t(w) * std::size_t(h);
+    std::vector<std::int16_t> red(3 * plane);
+    auto take_red = [&](int z) {
+        std::int16_t* r = red.data() + std::size_t(z % 3) * plane;
+        const unsigned char* v = rgba + std::size_t(z) * plane * 4;
+        for (std::size_t i = 0; i < plane; ++i)
+            r[i] = v[4 * i];
+    };
+    take_red(0);
+    take_red(1);
+    std::vector<int> gx(w), gy(w), gz(w);
+    for (int z = 1; z < d - 1; ++z) {
+        take_red(z + 1);
+        const std::int16_t* layer[3];
+        for (int p = 0; p < 3; ++p)
+            layer[p] = red.data() + std::size_t((z - 1 + p) % 3) * plane;
+        for (int y = 1; y < h - 1; ++y) {
+            std::fill(gx.begin(), gx.end(), 0);
+            std::fill(gy.begin(), gy.end(), 0);
+            std::fill(gz.begin(), gz.end(), 0);
+            for (int p = 0; p < 3; ++p)
+                for (int q = 0; q < 3; ++q) {
+                    const int wt = W[p][q];
+                    // gx: faces x +- 1 of row (z + p - 1, y + q - 1)
+                    const std::int16_t* rx = layer[p] + std::size_t(y + q - 1) * w;
+                    // gy: faces y +- 1 of layer z + p - 1, column x + q - 1
+                    const std::int16_t* ry0 = layer[p] + std::size_t(y - 1) * w;
+                    const std::int16_t* ry1 = layer[p] + std::size_t(y + 1) * w;
+                    // gz: faces z +- 1 at row y + p - 1, column x + q - 1
+                    const std::int16_t* rz0 = layer[0] + std::size_t(y + p - 1) * w;
+                    const std::int16_t* rz1 = layer[2] + std::size_t(y + p - 1) * w;
+                    const int dx = q - 1;
+                    for (int x = 1; x < w - 1; ++x) {
+                        gx[x] += wt * (rx[x + 1] - rx[x - 1]);
+                        gy[x] += wt * (ry1[x + dx] - ry0[x + dx]);
+                        gz[x] += wt * (rz1[x + dx] - rz0[x + dx]);
                     }
-                const double fx = sobel_factor * gx, fy = sobel_factor * gy, fz = sobel_factor * gz;
+                }
+            unsigned char* out = rgba + (std::size_t(z) * plane + std::size_t(y) * w) * 4;
+            for (int x = 1; x < w - 1; ++x) {
+                const double fx = sobel_factor * gx[x], fy = sobel_factor * gy[x], fz = sobel_factor * gz[x];
                 const int g = static_cast<int>(std::sqrt(fx * fx + fy * fy + fz * fz));
                 const unsigned char v = static_cast<unsigned char>(std::min(g, 255));
-                unsigned char* o = dst + at;
-                o[0] = o[1] = o[2] = v;
-                o[3] = r[3];
+                out[4 * x] = out[4 * x + 1] = out[4 * x + 2] = v;
             }
+        }
+    }
 }

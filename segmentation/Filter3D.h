@@ -7,19 +7,14 @@ class Volume;
 
 // The volume filters: alpha equalisation and contrast stretch, 3D Gaussian
 // smoothing, unsharp mask and Sobel gradient magnitude, all in place on the
-// RGBA bytes of `volume` (set by the caller around each call).
+// RGBA bytes of `volume` (set by the caller around each call). Every output
+// voxel depends only on the values before the call; the filters keep the
+// originals of the few planes they still need instead of a whole copy, and
+// keep no buffers between calls.
 class Filter3D {
 public:
     Volume* volume = nullptr;
     int width = 0, height = 0, depth = 0;   // texture dimensions at the last call
-
-    // Scratch for one call: the unchanged input and the unsharp mask's
-    // blurred volume. Released at the end of every call.
-    std::vector<unsigned char> copy;
-    std::vector<unsigned char> blur;
-
-    // Takes the dimensions from `volume` and copies all of its bytes into `copy`.
-    void copy_volume();
 
     void histogram_equalise();
     void contrast_stretch();
@@ -31,7 +26,6 @@ public:
 
 private:
     bool take_dimensions();
-    void release_scratch();
 };
 
 // Direction of (a, b) in degrees, folded into [0, 180).
@@ -47,12 +41,15 @@ void equalise_alpha(unsigned char* rgba, std::size_t voxels);
 // bounds are undefined or reversed.
 bool stretch_alpha(unsigned char* rgba, std::size_t voxels);
 
-// dst at every voxel at least a = weights.size() / 2 from each face becomes
-// the rounded 3D convolution of src with weights x weights x weights (odd
-// count, symmetric); the rest of dst is left alone. src and dst must differ.
-void smooth_interior(const unsigned char* src, unsigned char* dst, int w, int h, int d,
-                     const std::vector<double>& weights);
+// Every byte at least a = weights.size() / 2 voxels from each face becomes
+// the rounded 3D convolution of the volume with weights x weights x weights
+// (an odd count, symmetric); the border keeps its values.
+void smooth_interior(unsigned char* rgba, int w, int h, int d, const std::vector<double>& weights);
 
-// R, G and B of dst at every voxel off the faces become the Sobel gradient
-// magnitude of the red of src; alpha is taken from src.
-void sobel_magnitude(const unsigned char* src, unsigned char* dst, int w, int h, int d);
+// Unsharp mask: every byte o becomes min(255, o + max(0, o - b)), with b the
+// smoothed byte as above (b = o on the border).
+void unsharp_interior(unsigned char* rgba, int w, int h, int d, const std::vector<double>& weights);
+
+// R, G and B of every voxel off the faces become the Sobel gradient
+// magnitude of the red channel; alpha and the faces keep their values.
+void sobel_magnitude(unsigned char* rgba, int w, int h, int d);

@@ -289,21 +289,6 @@ TEST(Sobel, ThinVolumeAndOtherTypesChangeNothing)
     EXPECT_EQ(bytes(v), before);
 }
 
-TEST(Filter3DScratch, BuffersAreReleasedAfterEveryCall)
-{
-    Volume v = random_volume(8, 8, 8, 1);
-    Filter3D f;
-    f.volume = &v;
-    f.gaussian(3, 1.0);
-    EXPECT_EQ(f.copy.capacity(), 0u);
-    f.unsharp(0, 0, 1.0f, 3);
-    EXPECT_EQ(f.blur.capacity(), 0u);
-    EXPECT_EQ(f.copy.capacity(), 0u);
-    f.sobel(4);
-    EXPECT_EQ(f.copy.capacity(), 0u);
-    EXPECT_EQ(f.width, 8);
-}
-
 // Fills alpha with the given values in runs of the given counts; RGB 7.
 Volume alpha_volume(std::vector<std::pair<int, int>> runs)
 {
