@@ -49,14 +49,28 @@ public:
     int channels = 0;
     float scale = 1.0f;
 
-    // Returns false when the header cannot be opened.
+    // File names are in the local 8-bit encoding (QFile::encodeName).
+    // Prints the missing-file message and returns false when the header
+    // cannot be opened.
     bool read(const std::string& name);
-    // Reads one slice into texture slice z; false on a short or failed read.
+    // Reads one slice of the data file into texture slice z, centred in x
+    // and y; false on a short or failed read or a slice that does not fit.
     bool read_slice(int z, std::FILE* file, unsigned char* voxels, int mode, int texwidth, int texheight);
-    // Writes the five header lines; false when any write fails.
+    // Writes the five header lines through a temporary file; false when any
+    // write fails (the previous file is then kept).
     bool write(const std::string& name, int width, int height, int depth, float scale);
     bool write_slice(std::FILE* file, const unsigned char* voxels, int texwidth, int texheight, int z);
+
+    // The five header lines for a grid of this size.
+    static std::string text(int width, int height, int depth, float scale);
+
+    // Bytes a voxel takes in the data file: 1, 4 or 4 (float) for channel
+    // counts 1, 4 and 6; 0 for any other count.
+    static int bytes_per_voxel(int channels);
 };
+
+// The header's "Scale: " value as %g writes it, whatever the C locale.
+std::string format_scale(float scale);
 
 // Volume file input and output. Every loader fills *volume; every save reads it.
 // A failed load leaves *volume exactly as it was and returns false.

@@ -1,0 +1,202 @@
+#include "VolIO.h"
+
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+
+// Reads an integer as "%i" would (sign, 0x and leading-0 prefixes), clamping
+// out-of-range values so that a huge side fails validation instead of
+// wrapping. Returns false when no number is there.
+bool parse_int(const char*& p, int* out)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(p, &end, 0);
+    if (end == p)
+        return false;
+    p = end;
+    if (v > INT_MAX)
+        *out = INT_MAX;
+    else if (v < INT_MIN)
+        *out = INT_MIN;
+    else
+        *out = int(v);
+    return true;
+}
+
+// Reads a float as "%f" would, but always in the C locale.
+bool parse_float(const char* p, float* out)
+{
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v')
+        ++p;
+    if (*p == '+')
+        ++p;
+    float v = 0;
+    const auto r = std::from_chars(p, p + std::strlen(p), v);
+    if (r.ec != std::errc())
+        return false;
+    *out = v;
+    return true;
+}
+
+bool starts_with(const char* line, const char* key)
+{
+    return std::strncmp(line, key, std::strlen(key)) == 0;
+}
+
+// Byte of a float voxel: the low eight bits of (f * 255 + 0.5) truncated
+// toward zero, so 1.5 gives 127 and -0.5 gives 129. NaN and infinities give 0.
+unsigned char float_voxel_byte(float f)
+{
+    if (!std::isfinite(f))
+        return 0;
+    double m = std::fmod(std::trunc(double(f) * 255.0 + 0.5), 256.0);
+    if (m < 0)
+        m += 256.0;
+    return static_cast<unsigned char>(m);
+}
+
+float little_endian_float(const unsigned char* b)
+{
+    const std::uint32_t u = std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16
+                            | std::uint32_t(b[3]) << 24;
+    float f;
+    std::memcpy(&f, &u, sizeof f);
+    return f;
+}
+
+} // namespace
+
+std::string format_scale(float scale)
+{
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, scale, std::chars_format::general, 6);
+    return std::string(buf, r.ptr);
+}
+
+int RawHeader::bytes_per_voxel(int channels)
+{
+    switch (channels) {
+    case 1: return 1;
+    case 4: return 4;
+    case 6: return 4;
+    default: return 0;
+    }
+}
+
+bool RawHeader::read(const std::string& name)
+{
+    std::FILE* f = std::fopen(name.c_str(), "rt");
+    if (!f) {
+        std::printf("ERROR: File does not exist!\n");
+        std::printf("FILENAME: %s\n", name.c_str());
+        std::fflush(stdout);
+        return false;
+    }
+    // Lines of up to 79 characters; a longer line is taken in pieces. A last
+    // line without a line break is not read.
+    char line[80];
+    while (std::fgets(line, sizeof line, f) && !std::feof(f)) {
+        const char* p = line;
+        switch (line[0]) {
+        case 'R':
+            channels = 1;
+            if (starts_with(p, "Resolution:")) {
+                p += std::strlen("Resolution:");
+                if (parse_int(p, &resx) && parse_int(p, &resy))
+                    parse_int(p, &resz);
+            }
+            break;
+        case 'C':
+            if (starts_with(p, "Channels:")) {
+                p += std::strlen("Channels:");
+                parse_int(p, &channels);
+            }
+            break;
+        case 'S':
+            if (starts_with(p, "Scale:"))
+                parse_float(p + std::strlen("Scale:"), &scale);
+            break;
+        default:
+            break;
+        }
+    }
+    std::fclose(f);
+    return true;
+}
+
+bool RawHeader::read_slice(int z, std::FILE* file, unsigned char* voxels, int mode, int texwidth, int texheight)
+{
+    const int bpv = bytes_per_voxel(channels);
+    if (bpv == 0 || resx <= 0 || resy <= 0 || resx > texwidth || resy > texheight)
+        return false;
+    const int xoff = (texwidth - resx) / 2;
+    const int yoff = (texheight - resy) / 2;
+    const std::size_t row_bytes = std::size_t(resx) * std::size_t(bpv);
+    std::vector<unsigned char> row(row_bytes);
+
+    for (int y = yoff; y < yoff + resy; ++y) {
+        if (std::fread(row.data(), 1, row_bytes, file) != row_bytes)
+            return false;
+        unsigned char* p = voxels
+            + 4 * (std::size_t(xoff) + (std::size_t(y) + std::size_t(z) * std::size_t(texheight))
+                                           * std::size_t(texwidth));
+        const unsigned char* s = row.data();
+        switch (channels) {
+        case 1:
+            for (int x = 0; x < resx; ++x, p += 4, ++s)
+                store_channel_value(p, mode, *s, *s, *s, *s, false);
+            break;
+        case 4:
+            for (int x = 0; x < resx; ++x, p += 4, s += 4)
+                store_channel_value(p, mode, s[0], s[1], s[2], s[3], false);
+            break;
+        default: // 6: one little-endian float a voxel
+            for (int x = 0; x < resx; ++x, p += 4, s += 4) {
+                const unsigned char v = float_voxel_byte(little_endian_float(s));
+                store_channel_value(p, mode, v, v, v, v, false);
+            }
+            break;
+        }
+    }
+    return true;
+}
+
+std::string RawHeader::text(int width, int height, int depth, float scale)
+{
+    return "Resolution: " + std::to_string(width) + " " + std::to_string(height) + " " + std::to_string(depth)
+           + "\nChannels: 4\nFormat: UCHAR\nScale: " + format_scale(scale) + "\n\n";
+}
+
+bool RawHeader::write(const std::string& name, int width, int height, int depth, float scale_)
+{
+    scale = scale_;
+    const std::string t = text(width, height, depth, scale);
+    // Through a temporary file, so a failed write keeps the previous header.
+    QSaveFile out(QFile::decodeName(QByteArray::fromStdString(name)));
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    if (out.write(t.data(), qint64(t.size())) != qint64(t.size())) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
+}
+
+bool RawHeader::write_slice(std::FILE* file, const unsigned char* voxels, int texwidth, int texheight, int z)
+{
+    // A texture slice is contiguous in the block.
+    const std::size_t n = std::size_t(texwidth) * std::size_t(texheight) * 4;
+    const unsigned char* p = voxels + n * std::size_t(z);
+    return std::fwrite(p, 1, n, file) == n;
+}

@@ -1,0 +1,238 @@
+#include "VolIO.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "CoreHooks.h"
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// The name with its last three characters replaced; short names are
+// replaced whole rather than indexed out of range.
+QString replace_last_three(const QString& name, const QString& with)
+{
+    return name.left(name.size() >= 3 ? name.size() - 3 : 0) + with;
+}
+
+// The data file beside a header: "raw" in place of the extension, or "RAW"
+// when only that exists (file systems are case-sensitive).
+QString raw_data_path(const QString& header)
+{
+    const QString lower = replace_last_three(header, "raw");
+    if (QFile::exists(lower))
+        return lower;
+    const QString upper = replace_last_three(header, "RAW");
+    if (QFile::exists(upper))
+        return upper;
+    return lower;
+}
+
+std::string local_name(const QString& name)
+{
+    return QFile::encodeName(name).toStdString();
+}
+
+bool print_save_error()
+{
+    std::printf("ERROR: Saving RAW volume...  [VOLIOsave_RAW()]\n");
+    std::fflush(stdout);
+    return false;
+}
+
+} // namespace
+
+void show_progress(int, int) {}
+
+int floor_power_of_two(int n)
+{
+    if (n <= 0)
+        return 0;
+    int p = 1;
+    while (n >>= 1)
+        p <<= 1;
+    return p;
+}
+
+int VolIO::fit_side(int side, int gl_limit)
+{
+    if (side <= 32) return 32;
+    if (side <= 64) return 64;
+    if (side <= 128) return 128;
+    if (side <= 256) return 256;
+    if (side <= 512) return 512;
+    return side <= gl_limit ? side : gl_limit;
+}
+
+void VolIO::fit_texture_size()
+{
+    if (!volume)
+        return;
+    const int limit = max_3d_texture_size();
+    volume->texwidth = fit_side(volume->texwidth, limit);
+    volume->texheight = fit_side(volume->texheight, limit);
+    volume->texdepth = fit_side(volume->texdepth, limit);
+}
+
+bool VolIO::load_RAW(const QString& path, int mode)
+{
+    if (!volume)
+        return false;
+
+    RawHeader header;
+    if (!header.read(local_name(path)))
+        return false;
+
+    // Everything is checked before the working volume is touched: a failed
+    // load leaves it, and the scale, as they were.
+    const int res[3] = {header.resx, header.resy, header.resz};
+    if (res[0] == 0 || res[1] == 0 || res[2] == 0)
+        return false;
+    const int limit = max_3d_texture_size();
+    for (int side : res)
+        if (side < 0 || side > limit) {
+            std::printf("ERROR: RAW resolution %d %d %d is outside 1..%d\n", res[0], res[1], res[2], limit);
+            return false;
+        }
+    const int bpv = RawHeader::bytes_per_voxel(header.channels);
+    if (bpv == 0) {
+        std::printf("ERROR: RAW header gives %d channels; 1, 4 or 6 are read\n", header.channels);
+        return false;
+    }
+
+    Volume loaded;
+    loaded.texwidth = fit_side(res[0], limit);
+    loaded.texheight = fit_side(res[1], limit);
+    loaded.texdepth = fit_side(res[2], limit);
+
+    const bool replaces = channel_mode_replaces(*volume, mode);
+    if (!replaces
+        && (loaded.texwidth != volume->texwidth || loaded.texheight != volume->texheight
+            || loaded.texdepth != volume->texdepth)) {
+        std::printf("ERROR: a %dx%dx%d grid cannot be laid over the %dx%dx%d volume\n", loaded.texwidth,
+                    loaded.texheight, loaded.texdepth, volume->texwidth, volume->texheight, volume->texdepth);
+        return false;
+    }
+
+    const QString data_path = raw_data_path(path);
+    FilePtr file(std::fopen(QFile::encodeName(data_path).constData(), "rb"));
+    if (!file) {
+        show_warning_box("WARNING", "No volume loaded. \n");
+        return false;
+    }
+    const std::int64_t needed = std::int64_t(res[0]) * res[1] * res[2] * bpv;
+    const std::int64_t present = QFileInfo(data_path).size();
+    if (present < needed) {
+        std::printf("ERROR: RAW data file %s holds %lld bytes; the header needs %lld\n",
+                    QFile::encodeName(data_path).constData(), (long long)present, (long long)needed);
+        return false;
+    }
+
+    if (replaces) {
+        if (!loaded.allocate_zeroed())
+            return false;
+        loaded.file_type = volume->file_type;
+    } else {
+        loaded = *volume; // same grid, checked above
+        if (!loaded.voxels)
+            return false;
+    }
+    loaded.file_name = path;
+    loaded.width = res[0];
+    loaded.height = res[1];
+    loaded.depth = res[2];
+
+    const int zoff = (loaded.texdepth - res[2]) / 2;
+    {
+        auto progress = open_progress_dialog("Loading RAW Volume...", res[2]);
+        for (int z = zoff; z < zoff + res[2]; ++z) {
+            show_progress(z, zoff + res[2]);
+            // A cancelled load keeps the slices read so far.
+            if (progress->step(z - zoff))
+                break;
+            if (!header.read_slice(z, file.get(), loaded.voxels, mode, loaded.texwidth, loaded.texheight)) {
+                std::printf("ERROR: reading RAW data file %s failed at slice %d\n",
+                            QFile::encodeName(data_path).constData(), z - zoff);
+                return false;
+            }
+        }
+    }
+    file.reset();
+    std::printf("\n");
+
+    volume->swap(loaded);
+    scale = header.scale;
+    return true;
+}
+
+bool VolIO::save_RAW(const QString& path)
+{
+    if (!volume || !volume->voxels
+        || (volume->texwidth != 0 && volume->texheight != 0 && volume->texdepth == 1))
+        return false;
+
+    QString header_path = path;
+    if (header_path.size() < 4 || header_path.at(header_path.size() - 4) != QLatin1Char('.'))
+        header_path += ".dat";
+    else if (header_path.endsWith(".raw", Qt::CaseInsensitive))
+        header_path = replace_last_three(header_path, "dat"); // never the header over the data
+    const QString data_path = replace_last_three(header_path, "raw");
+
+    // Both files go through temporaries and replace the old pair only when
+    // everything is written: data first, then the header.
+    QSaveFile header(header_path);
+    const std::string text =
+        RawHeader::text(volume->texwidth, volume->texheight, volume->texdepth, scale);
+    if (!header.open(QIODevice::WriteOnly) || header.write(text.data(), qint64(text.size())) != qint64(text.size()))
+        return print_save_error();
+
+    QSaveFile data(data_path);
+    if (!data.open(QIODevice::WriteOnly))
+        return print_save_error();
+    // The slices go through the C runtime on a duplicate of the temporary's descriptor.
+    const int fd = ::dup(data.handle());
+    std::FILE* out = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (!out) {
+        if (fd >= 0)
+            ::close(fd);
+        return print_save_error();
+    }
+    std::printf("Saving RAW volume... \n");
+    RawHeader writer;
+    bool ok = true;
+    for (int z = 0; z < volume->texdepth && ok; ++z) {
+        show_progress(z, volume->texdepth);
+        ok = writer.write_slice(out, volume->voxels, volume->texwidth, volume->texheight, z);
+    }
+    ok = std::fflush(out) == 0 && ok;
+    ok = std::fclose(out) == 0 && ok;
+    if (!ok || !data.commit() || !header.commit())
+        return print_save_error();
+    std::printf("\n");
+    return true;
+}
+
+void VolIO::reload()
+{
+    if (!volume)
+        return;
+    std::printf("Reloading Data...\n");
+    const QString name = volume->file_name;
+    switch (volume->file_type) {
+    case VOLUME_SLICES: load_image_stack(name, CHANNEL_RGBA); break;
+    case VOLUME_RAW: load_RAW(name, CHANNEL_RGBA); break;
+    case VOLUME_WOOLZ: load_WLZ(name, CHANNEL_RGBA); break;
+    default: break;
+    }
+}
