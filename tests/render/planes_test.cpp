@@ -1,11 +1,11 @@
 #include <cmath>
 #include <string>
 
-#include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "FileBytes.h"
 #include "PlaneWidgetInCube.h"
 
 namespace {
@@ -28,19 +28,6 @@ void expect_equation(const PlaneWidget& p, double a, double b, double c, double 
 double side(const PlaneWidget& p, const Vector& v)
 {
     return p.a * v.x + p.b * v.y + p.c * v.z + p.d;
-}
-
-QByteArray read_all(const QString& name)
-{
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void write_all(const QString& name, const QByteArray& bytes)
-{
-    QFile f(name);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
 void expect_same_plane(const PlaneWidget& got, const PlaneWidget& want)
@@ -219,7 +206,7 @@ TEST(ClipPlaneFile, FreshSetIsWrittenAsExpected)
     set.build_planes(256);
     ASSERT_TRUE(set.save(name));
 
-    const QStringList lines = QString::fromLatin1(read_all(name)).split('\n');
+    const QStringList lines = QString::fromLatin1(read_file_bytes(name)).split('\n');
     ASSERT_EQ(lines.size(), 8);              // six planes and a final line end
     EXPECT_EQ(lines[0], "SIZE: 6");
     EXPECT_EQ(lines[7], "");
@@ -251,7 +238,7 @@ TEST(ClipPlaneFile, TurnedPlanesRoundTripAndKeepTurning)
     saved.release();
     ASSERT_TRUE(saved.save(name));
     // A turned plane makes a line far longer than 255 characters.
-    EXPECT_GT(read_all(name).split('\n')[3].size(), 255);
+    EXPECT_GT(read_file_bytes(name).split('\n')[3].size(), 255);
 
     PlaneWidgetInCube loaded;
     loaded.build_planes(256);
@@ -277,7 +264,7 @@ TEST(ClipPlaneFile, MalformedFilesAreRefusedWhole)
     const std::string fresh_p0 = [&] {
         QTemporaryDir d;
         fresh.save(d.filePath("f.slc"));
-        return read_all(d.filePath("f.slc")).split('\n')[1].toStdString();
+        return read_file_bytes(d.filePath("f.slc")).split('\n')[1].toStdString();
     }();
     const std::string short_p = fresh_p0.substr(0, fresh_p0.rfind(' '));   // 68 values
 
@@ -303,7 +290,7 @@ TEST(ClipPlaneFile, MalformedFilesAreRefusedWhole)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QString name = dir.filePath("bad.slc");
-        write_all(name, QByteArray::fromStdString(c.text));
+        ASSERT_TRUE(write_file_bytes(name, QByteArray::fromStdString(c.text)));
         PlaneWidgetInCube set;
         set.build_planes(256);
         set.planes[0].trackball.transform[12] = 7;   // marks the set as it was

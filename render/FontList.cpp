@@ -1,0 +1,17 @@
+#include "FontList.h"
+
+void FontList::init()
+{
+    for (int size : {5, 10, 15, 20}) {
+        FontSet set;
+        set.init("arial.ttf", size, 4);
+        sets.push_back(set);
+    }
+}
+
+void FontList::draw_text(const TextLabel& label)
+{
+    if (label.size < 0 || size_t(label.size) >= sets.size())
+        return;
+    sets[size_t(label.size)].draw(label.text, label.position, label.colour, label.style);
+}
