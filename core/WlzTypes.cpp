@@ -1,0 +1,73 @@
+#include "WlzTypes.h"
+
+#include <cmath>
+#include <limits>
+
+int wlz_grey_size(WlzGreyType type)
+{
+    switch (type) {
+    case WLZ_GREY_INT: return 4;
+    case WLZ_GREY_SHORT: return 2;
+    case WLZ_GREY_UBYTE: return 1;
+    case WLZ_GREY_FLOAT: return 4;
+    case WLZ_GREY_DOUBLE: return 8;
+    case WLZ_GREY_RGBA: return 4;
+    default: return 0;
+    }
+}
+
+bool wlz_grey_type_known(int type)
+{
+    return wlz_grey_size(static_cast<WlzGreyType>(type)) != 0;
+}
+
+double wlz_pixel_as_double(const WlzPixelV& p)
+{
+    switch (p.type) {
+    case WLZ_GREY_INT: return p.v.inv;
+    case WLZ_GREY_SHORT: return p.v.shv;
+    case WLZ_GREY_UBYTE: return p.v.ubv;
+    case WLZ_GREY_FLOAT: return p.v.flv;
+    case WLZ_GREY_DOUBLE: return p.v.dbv;
+    case WLZ_GREY_RGBA: return p.v.rgbv;
+    default: return 0.0;
+    }
+}
+
+namespace {
+
+// Clamps into [lo, hi] before converting, so that no conversion overflows.
+template <class T>
+T clamp_to(double d)
+{
+    if (std::isnan(d))
+        return T(0);
+    const double lo = double(std::numeric_limits<T>::lowest());
+    const double hi = double(std::numeric_limits<T>::max());
+    if (d <= lo)
+        return std::numeric_limits<T>::lowest();
+    if (d >= hi)
+        return std::numeric_limits<T>::max();
+    return T(d);
+}
+
+} // namespace
+
+WlzPixelV wlz_convert_pixel(const WlzPixelV& p, WlzGreyType to)
+{
+    if (p.type == to)
+        return p;
+    const double d = wlz_pixel_as_double(p);
+    WlzPixelV out;
+    out.type = to;
+    switch (to) {
+    case WLZ_GREY_INT: out.v.inv = clamp_to<int>(d); break;
+    case WLZ_GREY_SHORT: out.v.shv = clamp_to<short>(d); break;
+    case WLZ_GREY_UBYTE: out.v.ubv = clamp_to<unsigned char>(d); break;
+    case WLZ_GREY_FLOAT: out.v.flv = clamp_to<float>(d); break;
+    case WLZ_GREY_DOUBLE: out.v.dbv = d; break;
+    case WLZ_GREY_RGBA: out.v.rgbv = clamp_to<std::uint32_t>(d); break;
+    default: out.type = p.type; out.v = p.v; break;
+    }
+    return out;
+}
