@@ -58,9 +58,12 @@ bool starts_with(const char* line, const char* key)
 // toward zero, so 1.5 gives 127 and -0.5 gives 129. NaN and infinities give 0.
 unsigned char float_voxel_byte(float f)
 {
-    if (!std::isfinite(f))
+    const double d = double(f) * 255.0 + 0.5;
+    if (d > -9.0e18 && d < 9.0e18)   // fits in 64 bits: truncate and keep the low byte
+        return static_cast<unsigned char>(static_cast<std::uint64_t>(static_cast<std::int64_t>(d)) & 255u);
+    if (!std::isfinite(d))
         return 0;
-    double m = std::fmod(std::trunc(double(f) * 255.0 + 0.5), 256.0);
+    double m = std::fmod(std::trunc(d), 256.0);
     if (m < 0)
         m += 256.0;
     return static_cast<unsigned char>(m);
@@ -154,10 +157,19 @@ bool RawHeader::read_slice(int z, std::FILE* file, unsigned char* voxels, int mo
         const unsigned char* s = row.data();
         switch (channels) {
         case 1:
+            if (mode == CHANNEL_RGBA) {   // the common case, kept free of the per-voxel switch
+                for (int x = 0; x < resx; ++x, p += 4, ++s)
+                    p[0] = p[1] = p[2] = p[3] = *s;
+                break;
+            }
             for (int x = 0; x < resx; ++x, p += 4, ++s)
                 store_channel_value(p, mode, *s, *s, *s, *s, false);
             break;
         case 4:
+            if (mode == CHANNEL_RGBA) {
+                std::memcpy(p, s, row_bytes);
+                break;
+            }
             for (int x = 0; x < resx; ++x, p += 4, s += 4)
                 store_channel_value(p, mode, s[0], s[1], s[2], s[3], false);
             break;

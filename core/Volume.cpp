@@ -6,6 +6,31 @@
 #include <new>
 #include <utility>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
+namespace {
+
+// Voxel blocks are hundreds of megabytes and are first touched right after
+// allocation; asking for huge pages turns ~100k page faults into a few
+// hundred. Only the 2 MiB-aligned interior of the block can use them.
+void advise_huge_pages(void* block, std::size_t n)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    const std::uintptr_t huge = std::uintptr_t(2) << 20;
+    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(block) + huge - 1) & ~(huge - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(block) + n) & ~(huge - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)n;
+#endif
+}
+
+} // namespace
+
 Volume::~Volume()
 {
     release();
@@ -30,6 +55,7 @@ bool Volume::allocate_zeroed()
         std::printf("ERROR: out of memory allocating a %dx%dx%d volume\n", texwidth, texheight, texdepth);
         return false;
     }
+    advise_huge_pages(voxels, byte_count());
     return true;
 }
 
@@ -53,6 +79,7 @@ Volume& Volume::operator=(const Volume& other)
             std::printf("ERROR: out of memory copying a %dx%dx%d volume\n", texwidth, texheight, texdepth);
             return *this;
         }
+        advise_huge_pages(voxels, n);
         std::memcpy(voxels, other.voxels, n);
     }
     return *this;
