@@ -2,7 +2,6 @@
 // volumes with one byte, four bytes and one float a voxel. The files are in
 // the page cache after the first round, so this measures the reader and the
 // writer, not the disk.
-#include <clocale>
 #include <cstdio>
 #include <string>
 
@@ -104,13 +103,4 @@ BENCHMARK(BM_SaveRAW)->ArgName("side")->Arg(128)->Arg(256)->Arg(512)->Unit(bench
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    std::setlocale(LC_NUMERIC, "C");
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();
