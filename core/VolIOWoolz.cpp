@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include <QFile>
 
+#include "WlzFromArray.h"
 #include "WlzGreyValue.h"
 #include "WlzReadObj.h"
 #include "WlzTransform.h"
+#include "WlzWriteObj.h"
 
 namespace {
 
@@ -169,9 +172,33 @@ bool VolIO::load_WLZ(const QString& path, int mode)
     return true;
 }
 
-// Nothing calls the Woolz save.
+// Writes the alpha channel over the whole grid to "test.wlz" in the
+// working directory; the path is not used. Nothing calls it.
 bool VolIO::save_WLZ(const QString&)
 {
     std::printf("Saving WLZ volume...\n");
-    return false;
+    if (!volume || !volume->has_voxels())
+        return false;
+    const int tw = volume->texwidth, th = volume->texheight, td = volume->texdepth;
+    std::vector<unsigned char> alpha(volume->voxel_count());
+    std::size_t i = 0;
+    for (int x = 0; x < tw; ++x)
+        for (int y = 0; y < th; ++y)
+            for (int z = 0; z < td; ++z)
+                alpha[i++] = volume->voxels[volume->index64(x, y, z) * 4 + 3];
+
+    WlzErrorNum err = WLZ_ERR_NONE;
+    ObjectGuard obj;
+    obj.obj = WlzAssignObject(WlzFromUArray3D({tw, th, td}, alpha.data(), {tw / 2, th / 2, td / 2}, &err), nullptr);
+    if (err != WLZ_ERR_NONE || !obj.obj) {
+        std::printf("WLZ ERROR!!  [VOLIOsave_WLZ()]\n");
+        return false;
+    }
+    std::FILE* fp = std::fopen("test.wlz", "wb");
+    if (!fp) {
+        std::printf("ERROR: Writting WLZ volume...  [VOLIOsave_WLZ()]\n");
+        return false;
+    }
+    const bool written = WlzWriteObj(fp, obj.obj) == WLZ_ERR_NONE;
+    return std::fclose(fp) == 0 && written;
 }

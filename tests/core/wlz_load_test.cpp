@@ -2,11 +2,15 @@
 #include <string>
 #include <vector>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "VolIO.h"
+#include "WlzGreyValue.h"
+#include "WlzReadObj.h"
+#include "WlzTransform.h"
 #include "WlzWriter.h"
 
 namespace {
@@ -260,6 +264,52 @@ TEST_F(WlzLoad, UnusableObjectsLeaveTheVolumeAsItWas)
         ASSERT_EQ(vol.byte_count(), before.byte_count());
         EXPECT_EQ(std::memcmp(vol.voxels, before.voxels, vol.byte_count()), 0);
     }
+}
+
+TEST_F(WlzLoad, SaveWritesTheAlphaChannelAsAWoolzObject)
+{
+    vol.texwidth = 8;
+    vol.texheight = 4;
+    vol.texdepth = 2;
+    ASSERT_TRUE(vol.allocate_zeroed());
+    auto alpha = [](int x, int y, int z) { return (x * 31 + y * 7 + z * 101) & 255; };
+    for (int z = 0; z < 2; ++z)
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 8; ++x) {
+                unsigned char* p = vol.voxels + vol.index64(x, y, z) * 4;
+                p[0] = 1;
+                p[3] = static_cast<unsigned char>(alpha(x, y, z));
+            }
+    // The save always writes "test.wlz" in the working directory.
+    const QString old = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    const bool saved = io.save_WLZ("ignored.wlz");
+    std::FILE* fp = std::fopen("test.wlz", "rb");
+    QDir::setCurrent(old);
+    ASSERT_TRUE(saved);
+    ASSERT_NE(fp, nullptr);
+    WlzErrorNum err = WLZ_ERR_NONE;
+    WlzObject* obj = WlzAssignObject(WlzReadObj(fp, &err), nullptr);
+    std::fclose(fp);
+    ASSERT_NE(obj, nullptr);
+    EXPECT_EQ(err, WLZ_ERR_NONE);
+    // Placed with its first voxel at half of each size.
+    const WlzIBox3 box = WlzBoundingBox3D(obj, nullptr);
+    EXPECT_EQ(box.xMin, 4);
+    EXPECT_EQ(box.yMin, 2);
+    EXPECT_EQ(box.zMin, 1);
+    EXPECT_EQ(box.xMax, 11);
+    EXPECT_EQ(box.zMax, 2);
+    WlzGreyValueWSpace* wsp = WlzGreyValueMakeWSp(obj, nullptr);
+    for (int z = 0; z < 2; ++z)
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 8; ++x) {
+                WlzGreyValueGet(wsp, 1 + z, 2 + y, 4 + x);
+                EXPECT_EQ(wsp->gType, WLZ_GREY_UBYTE);
+                EXPECT_EQ(wsp->gVal[0].ubv, alpha(x, y, z)) << x << " " << y << " " << z;
+            }
+    WlzGreyValueFreeWSp(wsp);
+    WlzFreeObj(obj);
 }
 
 } // namespace
