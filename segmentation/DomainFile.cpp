@@ -1,0 +1,489 @@
+#include "DomainFile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numeric>
+#include <cstdio>
+#include <limits>
+
+#include <QByteArray>
+#include <QFile>
+#include <QSaveFile>
+#include <QtEndian>
+
+#include "CoreHooks.h"
+#include "ListDomain.h"
+#include "VolDomain.h"
+
+namespace {
+
+enum Tag : uint16_t {
+    TAG_WIDTH = 256, TAG_HEIGHT = 257, TAG_DEPTH = 258, TAG_COMPRESSION = 259, TAG_PHOTOMETRIC = 262,
+    TAG_DESCRIPTION = 270, TAG_SOFTWARE = 305, TAG_DATE = 306, TAG_ARTIST = 315,
+    TAG_SOURCE = 400, TAG_DOMAIN_COUNT = 401, TAG_NAME = 402, TAG_COLOUR = 403, TAG_RUNS = 404,
+};
+
+constexpr uint32_t HEADER_SIZE = 8;
+constexpr uint32_t ENTRY_SIZE = 12;
+constexpr uint32_t HEADER_DIRECTORY_SIZE = 2 + 11 * ENTRY_SIZE + 4;     // 138
+constexpr uint32_t DOMAIN_DIRECTORY_SIZE = 2 + 3 * ENTRY_SIZE + 4;      // 42
+// A chain longer than this is taken as malformed.
+constexpr std::size_t MAX_DIRECTORIES = std::size_t(1) << 20;
+
+// The fixed texts and their NULs, in file order: 53 bytes.
+const char* const FIXED_TEXTS[] = {"description", "software", "yyyy:mm:dd hh:mm:ss", "kree", "source"};
+const uint16_t FIXED_TEXT_TAGS[] = {TAG_DESCRIPTION, TAG_SOFTWARE, TAG_DATE, TAG_ARTIST, TAG_SOURCE};
+
+void put16(QByteArray& out, uint16_t v)
+{
+    char b[2];
+    qToLittleEndian<quint16>(v, b);
+    out.append(b, 2);
+}
+
+void put32(QByteArray& out, uint32_t v)
+{
+    char b[4];
+    qToLittleEndian<quint32>(v, b);
+    out.append(b, 4);
+}
+
+void put_entry(QByteArray& out, uint16_t tag, uint16_t element_size, uint32_t count, uint32_t value)
+{
+    put16(out, tag);
+    put16(out, element_size);
+    put32(out, count);
+    put32(out, value);
+}
+
+// A colour channel as its byte: truncated toward zero, low 8 bits.
+uint8_t colour_byte(float f)
+{
+    if (!std::isfinite(f))
+        return 0;
+    const double t = std::trunc(double(f));
+    if (t <= double(std::numeric_limits<int32_t>::min()) || t >= double(std::numeric_limits<int32_t>::max()))
+        return 0;
+    return uint8_t(uint32_t(int32_t(t)) & 0xFFu);
+}
+
+// Number of runs in a domain's run-length form, without building it.
+uint64_t run_count(const std::vector<int32_t>& v)
+{
+    if (v.empty())
+        return 2;
+    uint64_t inside = 1;
+    for (std::size_t i = 1; i < v.size(); ++i)
+        if (int64_t(v[i]) != int64_t(v[i - 1]) + 1)
+            ++inside;
+    return 2 * inside + (v.front() != 0 ? 2 : 0);
+}
+
+bool write_all(QIODevice& file, const QByteArray& bytes)
+{
+    return file.write(bytes) == bytes.size();
+}
+
+bool malformed(const char* what)
+{
+    std::printf("Domain file malformed: %s\n", what);
+    return false;
+}
+
+VolDomain* no_domain(const char* what)
+{
+    malformed(what);
+    return nullptr;
+}
+
+bool unwritable(const char* what)
+{
+    std::printf("Domain file not written: %s\n", what);
+    return false;
+}
+
+// Bounded read of `length` bytes at `offset`; false when any of them lies
+// outside the file.
+bool read_at(QIODevice& file, uint64_t offset, uint64_t length, char* out)
+{
+    const uint64_t size = uint64_t(file.size());
+    if (offset > size || length > size - offset)
+        return false;
+    if (length == 0)
+        return true;
+    return file.seek(qint64(offset)) && file.read(out, qint64(length)) == qint64(length);
+}
+
+bool read_u16(QIODevice& file, uint64_t offset, uint16_t& v)
+{
+    char b[2];
+    if (!read_at(file, offset, 2, b))
+        return false;
+    v = qFromLittleEndian<quint16>(b);
+    return true;
+}
+
+bool read_u32(QIODevice& file, uint64_t offset, uint32_t& v)
+{
+    char b[4];
+    if (!read_at(file, offset, 4, b))
+        return false;
+    v = qFromLittleEndian<quint32>(b);
+    return true;
+}
+
+struct Entry {
+    uint16_t tag, element_size;
+    uint32_t count;
+    char value[4];
+    uint16_t value16() const { return qFromLittleEndian<quint16>(value); }
+    uint32_t value32() const { return qFromLittleEndian<quint32>(value); }
+    uint64_t byte_length() const { return uint64_t(element_size) * count; }
+};
+
+bool read_entry(QIODevice& file, uint64_t position, Entry& e)
+{
+    char b[ENTRY_SIZE];
+    if (!read_at(file, position, ENTRY_SIZE, b))
+        return false;
+    e.tag = qFromLittleEndian<quint16>(b);
+    e.element_size = qFromLittleEndian<quint16>(b + 2);
+    e.count = qFromLittleEndian<quint32>(b + 4);
+    std::copy(b + 8, b + 12, e.value);
+    return true;
+}
+
+// A text of count x element size bytes at the entry's offset, ending at its
+// first NUL or at the end of those bytes.
+bool read_text(QIODevice& file, const Entry& e, std::string& text)
+{
+    const uint64_t length = e.byte_length();
+    const uint64_t size = uint64_t(file.size());
+    const uint64_t offset = e.value32();
+    if (offset > size || length > size - offset)
+        return false;
+    std::string buffer(std::size_t(length), '\0');
+    if (!read_at(file, offset, length, buffer.data()))
+        return false;
+    text.assign(buffer.c_str());
+    return true;
+}
+
+} // namespace
+
+bool decode_runs(const std::vector<int32_t>& runs, bool inside_first, int64_t voxel_limit,
+                 std::vector<int32_t>& voxels)
+{
+    voxels.clear();
+    // First pass: check every run and count, so nothing is allocated for a
+    // list that is then refused. Stepping back only restores repeats, so a
+    // list never holds more than the volume plus one voxel per run.
+    int64_t c = 0;
+    uint64_t total = 0;
+    bool inside = inside_first;
+    for (int32_t r : runs) {
+        if (inside && r > 0) {
+            if (c < 0 || c + r > voxel_limit)
+                return false;
+            total += uint64_t(r);
+        }
+        if (!inside || r > 0)
+            c += r;
+        inside = !inside;
+    }
+    if (total > uint64_t(voxel_limit) + runs.size())
+        return false;
+    voxels.resize(std::size_t(total));
+    int32_t* out = voxels.data();
+    c = 0;
+    inside = inside_first;
+    for (int32_t r : runs) {
+        if (inside) {
+            if (r > 0) {
+                std::iota(out, out + r, int32_t(c));
+                out += r;
+                c += r;
+            }
+        } else {
+            c += r;
+        }
+        inside = !inside;
+    }
+    return true;
+}
+
+DomainFile::DomainFile(const ListDomain* list_, int width_, int height_, int depth_)
+    : width(uint16_t(width_)), height(uint16_t(height_)), depth(uint16_t(depth_)), compression(1),
+      photometric(1), list(list_)
+{
+}
+
+bool DomainFile::write(QIODevice& file) const
+{
+    const std::size_t n = list ? list->size() : 0;
+    const int64_t voxel_count = int64_t(width) * height * depth;
+    if (voxel_count > std::numeric_limits<int32_t>::max())
+        return unwritable("grid too large for 32-bit runs");
+
+    // Lay out the data area first: every offset must fit 32 bits.
+    const uint64_t data_start = HEADER_SIZE + HEADER_DIRECTORY_SIZE + uint64_t(DOMAIN_DIRECTORY_SIZE) * n;
+    uint64_t cursor = data_start;
+    uint32_t text_offsets[5];
+    for (int i = 0; i < 5; ++i) {
+        text_offsets[i] = uint32_t(cursor);
+        cursor += std::strlen(FIXED_TEXTS[i]) + 1;
+    }
+    std::vector<uint32_t> name_offsets(n), run_offsets(n), run_counts(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        const VolDomain* d = list->domains[k];
+        const uint64_t runs = run_count(d->voxels);
+        if (d->name.size() + 1 > std::numeric_limits<uint32_t>::max() || runs > std::numeric_limits<uint32_t>::max())
+            return unwritable("domain too large");
+        name_offsets[k] = uint32_t(cursor);
+        cursor += d->name.size() + 1;
+        run_offsets[k] = uint32_t(cursor);
+        run_counts[k] = uint32_t(runs);
+        cursor += 4 * runs;
+        if (cursor > std::numeric_limits<uint32_t>::max())
+            return unwritable("file larger than 32-bit offsets");
+    }
+    if (cursor > std::numeric_limits<uint32_t>::max())
+        return unwritable("file larger than 32-bit offsets");
+
+    QByteArray head;
+    head.reserve(qsizetype(data_start) + 53);
+    head.append("ll69", 4);
+    put32(head, HEADER_SIZE);
+
+    put16(head, 11);
+    put_entry(head, TAG_WIDTH, 2, 1, width);
+    put_entry(head, TAG_HEIGHT, 2, 1, height);
+    put_entry(head, TAG_DEPTH, 2, 1, depth);
+    put_entry(head, TAG_COMPRESSION, 2, 1, 1);
+    put_entry(head, TAG_PHOTOMETRIC, 2, 1, 1);
+    for (int i = 0; i < 5; ++i)
+        put_entry(head, FIXED_TEXT_TAGS[i], 1, uint32_t(std::strlen(FIXED_TEXTS[i]) + 1), text_offsets[i]);
+    put_entry(head, TAG_DOMAIN_COUNT, 2, 1, uint32_t(n));
+
+    for (std::size_t k = 0; k < n; ++k) {
+        const VolDomain* d = list->domains[k];
+        put32(head, uint32_t(head.size()) + 4);      // previous directory's next offset
+        put16(head, 3);
+        put_entry(head, TAG_NAME, 1, uint32_t(d->name.size() + 1), name_offsets[k]);
+        const uint32_t rgba = uint32_t(colour_byte(d->colour.x)) | uint32_t(colour_byte(d->colour.y)) << 8
+                              | uint32_t(colour_byte(d->colour.z)) << 16 | uint32_t(colour_byte(d->colour.w)) << 24;
+        put_entry(head, TAG_COLOUR, 4, 1, rgba);
+        put_entry(head, TAG_RUNS, 4, run_counts[k], run_offsets[k]);
+    }
+    put32(head, 0);
+
+    for (const char* text : FIXED_TEXTS)
+        head.append(text, qsizetype(std::strlen(text) + 1));
+    if (!write_all(file, head))
+        return false;
+
+    for (std::size_t k = 0; k < n; ++k) {
+        const VolDomain* d = list->domains[k];
+        const std::vector<int32_t> runs = d->run_lengths(width, height, depth);
+        if (runs.size() != run_counts[k])
+            return false;
+        QByteArray bytes;
+        bytes.reserve(qsizetype(d->name.size() + 1 + 4 * runs.size()));
+        bytes.append(d->name.data(), qsizetype(d->name.size()));
+        bytes.append('\0');
+        const qsizetype at = bytes.size();
+        bytes.resize(at + qsizetype(4 * runs.size()));
+        qToLittleEndian<qint32>(runs.data(), qsizetype(runs.size()), bytes.data() + at);
+        if (!write_all(file, bytes))
+            return false;
+    }
+    return true;
+}
+
+int64_t DomainFile::index_limit() const
+{
+    if (voxel_limit_ > 0)
+        return voxel_limit_;
+    // Indices are 32-bit: a stored grid beyond that cannot be addressed.
+    const int64_t grid = int64_t(width) * height * depth;
+    return std::min<int64_t>(grid, int64_t(std::numeric_limits<int32_t>::max()) + 1);
+}
+
+bool DomainFile::read(QIODevice& file, ListDomain* into, int64_t voxel_limit)
+{
+    voxel_limit_ = voxel_limit;
+    visited_.clear();
+    char marks[4];
+    uint32_t position = 0;
+    if (!read_at(file, 0, 4, marks) || !read_u32(file, 4, position))
+        return malformed("no header");
+    bool ok = true;
+    while (position != 0) {
+        if (visited_.size() >= MAX_DIRECTORIES)
+            return malformed("too many directories");
+        if (!visited_.insert(position).second)
+            return malformed("directory chain loops");
+        if (!read_directory(file, position, into))
+            ok = false;
+    }
+    return ok;
+}
+
+bool DomainFile::read_directory(QIODevice& file, uint32_t& position, ListDomain* into)
+{
+    const uint32_t at = position;
+    position = 0;
+    uint16_t n = 0;
+    uint32_t next = 0;
+    if (!read_u16(file, at, n) || !read_u32(file, uint64_t(at) + 2 + uint64_t(ENTRY_SIZE) * n, next))
+        return malformed("directory outside the file");
+    if (n == 3) {
+        bool bad = false;
+        VolDomain* d = read_domain(file, at, bad);
+        if (bad)
+            return false;
+        position = next;     // a dropped domain does not end the chain
+        into->add(d);
+        return d != nullptr;
+    }
+    bool ok = true;
+    for (uint32_t i = 0; i < n; ++i)
+        ok = read_tag(file, at + 2 + ENTRY_SIZE * i) && ok;
+    if (ok)
+        position = next;
+    return ok;
+}
+
+bool DomainFile::read_tag(QIODevice& file, uint32_t position)
+{
+    Entry e;
+    if (!read_entry(file, position, e))
+        return malformed("entry outside the file");
+    std::string* text = nullptr;
+    switch (e.tag) {
+    case TAG_WIDTH: width = e.value16(); return true;
+    case TAG_HEIGHT: height = e.value16(); return true;
+    case TAG_DEPTH: depth = e.value16(); return true;
+    case TAG_COMPRESSION: compression = e.value16(); return true;
+    case TAG_PHOTOMETRIC: photometric = e.value16(); return true;
+    case TAG_DOMAIN_COUNT: return true;
+    case TAG_DESCRIPTION: text = &description; break;
+    case TAG_SOFTWARE: text = &software; break;
+    case TAG_DATE: text = &date; break;
+    case TAG_ARTIST: text = &artist; break;
+    case TAG_SOURCE: text = &source; break;
+    default:
+        std::printf("TAG unknown.....\n");
+        return true;
+    }
+    if (!read_text(file, e, *text))
+        return malformed("text outside the file");
+    return true;
+}
+
+VolDomain* DomainFile::read_domain(QIODevice& file, uint32_t position, bool& bad)
+{
+    bad = true;
+    Entry name_entry, colour_entry, runs_entry;
+    if (!read_entry(file, uint64_t(position) + 2, name_entry)
+        || !read_entry(file, uint64_t(position) + 2 + ENTRY_SIZE, colour_entry)
+        || !read_entry(file, uint64_t(position) + 2 + 2 * ENTRY_SIZE, runs_entry))
+        return no_domain("domain directory outside the file");
+    if (name_entry.tag != TAG_NAME || colour_entry.tag != TAG_COLOUR || runs_entry.tag != TAG_RUNS)
+        return no_domain("domain directory with unexpected tags");
+    if (colour_entry.element_size != 4 || colour_entry.count != 1 || runs_entry.element_size != 4)
+        return no_domain("domain entry with the wrong element size");
+
+    std::string name;
+    if (!read_text(file, name_entry, name))
+        return no_domain("domain name outside the file");
+    const Vector colour(uint8_t(colour_entry.value[0]), uint8_t(colour_entry.value[1]),
+                        uint8_t(colour_entry.value[2]), uint8_t(colour_entry.value[3]));
+
+    std::vector<int32_t> voxels;
+    if (compression == 1) {
+        const uint64_t size = uint64_t(file.size());
+        const uint64_t offset = runs_entry.value32(), length = 4 * uint64_t(runs_entry.count);
+        if (offset > size || length > size - offset)
+            return no_domain("run list outside the file");
+        if (!read_runs(file, runs_entry.value32(), runs_entry.count, voxels)) {
+            bad = false;
+            std::printf("Domain \"%s\" lies outside the volume: dropped\n", name.c_str());
+            return nullptr;
+        }
+    }
+    bad = false;
+    return new VolDomain(std::move(voxels), std::move(name), colour);
+}
+
+bool DomainFile::read_runs(QIODevice& file, uint32_t offset, uint32_t count, std::vector<int32_t>& voxels)
+{
+    voxels.clear();
+    const uint64_t size = uint64_t(file.size());
+    const uint64_t length = 4 * uint64_t(count);
+    if (offset > size || length > size - offset)
+        return false;
+    std::vector<int32_t> runs(count);
+    if (!read_at(file, offset, length, reinterpret_cast<char*>(runs.data())))
+        return false;
+    qFromLittleEndian<qint32>(runs.data(), qsizetype(count), runs.data());
+    return decode_runs(runs, photometric != 0, index_limit(), voxels);
+}
+
+void DomainFile::print() const
+{
+    std::printf("size = (%dx%dx%d)\n", width, height, depth);
+    std::printf("comp= %d, photo= %d\n", compression, photometric);
+    std::printf("description= %s\n", description.c_str());
+    std::printf("artist= %s\n", artist.c_str());
+    std::printf("software= %s\n", software.c_str());
+    std::printf("source= %s\n", source.c_str());
+    std::printf("date= %s\n", date.c_str());
+}
+
+bool write_domain_file(const QString& path, const ListDomain* list, int width, int height, int depth)
+{
+    const int max16 = std::numeric_limits<uint16_t>::max();
+    if (width < 0 || width > max16 || height < 0 || height > max16 || depth < 0 || depth > max16) {
+        std::printf("Domain file: grid %dx%dx%d does not fit the format\n", width, height, depth);
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        std::printf("File could not be opened\n");
+        return false;
+    }
+    const DomainFile record(list, width, height, depth);
+    if (!record.write(file)) {
+        file.cancelWriting();
+        std::printf("Domain file could not be written\n");
+        return false;
+    }
+    if (!file.commit()) {
+        std::printf("Domain file could not be written\n");
+        return false;
+    }
+    return true;
+}
+
+bool read_domain_file(const QString& path, ListDomain* list, int width, int height, int depth)
+{
+    QFile file(path);
+    if (!list || !file.open(QIODevice::ReadOnly)) {
+        std::printf("File could not be opened\n");
+        return false;
+    }
+    const bool volume_given = width > 0 && height > 0 && depth > 0;
+    DomainFile record;
+    const bool ok = record.read(file, list, volume_given ? int64_t(width) * height * depth : 0);
+    if (volume_given && (record.width || record.height || record.depth)
+        && (record.width != width || record.height != height || record.depth != depth)) {
+        show_warning_box("WARNING",
+                         QString("The domain file was made for a volume of %1 x %2 x %3 voxels; this volume "
+                                 "has %4 x %5 x %6. Its domains may lie on other voxels.")
+                             .arg(record.width).arg(record.height).arg(record.depth)
+                             .arg(width).arg(height).arg(depth));
+    }
+    return ok;
+}

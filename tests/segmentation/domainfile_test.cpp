@@ -1,0 +1,375 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <numeric>
+#include <random>
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include "CoreHooks.h"
+#include "DomainFile.h"
+#include "ListDomain.h"
+
+namespace {
+
+using Ints = std::vector<int32_t>;
+
+void le16(QByteArray& b, uint16_t v)
+{
+    char c[2];
+    qToLittleEndian<quint16>(v, c);
+    b.append(c, 2);
+}
+
+void le32(QByteArray& b, uint32_t v)
+{
+    char c[4];
+    qToLittleEndian<quint32>(v, c);
+    b.append(c, 4);
+}
+
+void entry(QByteArray& b, uint16_t tag, uint16_t size, uint32_t count, uint32_t value)
+{
+    le16(b, tag);
+    le16(b, size);
+    le32(b, count);
+    le32(b, value);
+}
+
+void patch32(QByteArray& b, int at, uint32_t v) { qToLittleEndian<quint32>(v, b.data() + at); }
+void patch16(QByteArray& b, int at, uint16_t v) { qToLittleEndian<quint16>(v, b.data() + at); }
+
+// The header and header directory as the format lays them out, text
+// offsets given explicitly.
+QByteArray header(uint16_t w, uint16_t h, uint16_t d, uint32_t text_at, uint32_t domains, uint32_t next)
+{
+    QByteArray b("ll69", 4);
+    le32(b, 8);
+    le16(b, 11);
+    entry(b, 256, 2, 1, w);
+    entry(b, 257, 2, 1, h);
+    entry(b, 258, 2, 1, d);
+    entry(b, 259, 2, 1, 1);
+    entry(b, 262, 2, 1, 1);
+    entry(b, 270, 1, 12, text_at);
+    entry(b, 305, 1, 9, text_at + 12);
+    entry(b, 306, 1, 20, text_at + 21);
+    entry(b, 315, 1, 5, text_at + 41);
+    entry(b, 400, 1, 7, text_at + 46);
+    entry(b, 401, 2, 1, domains);
+    le32(b, next);
+    return b;
+}
+
+const QByteArray kTexts("description\0software\0yyyy:mm:dd hh:mm:ss\0kree\0source\0", 53);
+
+QByteArray read_all(const QString& path)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+}
+
+// Reads bytes as a file, with the volume the domains are for.
+bool read_bytes(const QByteArray& bytes, ListDomain& into, int64_t voxel_limit = 0, DomainFile* record = nullptr)
+{
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    EXPECT_TRUE(buffer.open(QIODevice::ReadOnly));
+    DomainFile local;
+    DomainFile& r = record ? *record : local;
+    return r.read(buffer, &into, voxel_limit);
+}
+
+QByteArray write_list(const ListDomain& list, int w, int h, int d)
+{
+    QByteArray out;
+    QBuffer buffer(&out);
+    EXPECT_TRUE(buffer.open(QIODevice::WriteOnly));
+    EXPECT_TRUE(DomainFile(&list, w, h, d).write(buffer));
+    return out;
+}
+
+class DomainFileTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path(const char* name) const { return dir.filePath(name); }
+};
+
+TEST_F(DomainFileTest, EmptyListIsTheFixedHeaderAndTexts)
+{
+    ListDomain list;
+    ASSERT_TRUE(write_domain_file(path("empty.lgd"), &list, 4, 4, 4));
+    const QByteArray want = header(4, 4, 4, 146, 0, 0) + kTexts;
+    ASSERT_EQ(want.size(), 199);
+    EXPECT_EQ(read_all(path("empty.lgd")).toHex(' '), want.toHex(' '));
+
+    ListDomain back;
+    EXPECT_TRUE(read_domain_file(path("empty.lgd"), &back, 4, 4, 4));
+    EXPECT_EQ(back.size(), 0u);
+}
+
+TEST_F(DomainFileTest, OneDomainFileMatchesTheLayoutByteForByte)
+{
+    ListDomain list;
+    list.add(new VolDomain(Ints{2, 1}, "a", Vector(255, 0, 0, 255)));
+    ASSERT_TRUE(write_domain_file(path("one.lgd"), &list, 2, 2, 1));
+
+    QByteArray want = header(2, 2, 1, 188, 1, 146);
+    le16(want, 3);
+    entry(want, 402, 1, 2, 241);
+    le16(want, 403); le16(want, 4); le32(want, 1);
+    want.append("\xFF\x00\x00\xFF", 4);
+    entry(want, 404, 4, 4, 243);
+    le32(want, 0);
+    want += kTexts;
+    want.append("a\0", 2);
+    for (uint32_t run : {0u, 1u, 2u, 1u})
+        le32(want, run);
+    ASSERT_EQ(want.size(), 259);
+    EXPECT_EQ(read_all(path("one.lgd")).toHex(' '), want.toHex(' '));
+
+    ListDomain back;
+    DomainFile record;
+    EXPECT_TRUE(read_bytes(want, back, 0, &record));
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back.domains[0]->name, "a");
+    EXPECT_EQ(back.domains[0]->voxels, (Ints{1, 2}));
+    EXPECT_EQ(back.domains[0]->colour.x, 255);
+    EXPECT_EQ(back.domains[0]->colour.w, 255);
+    EXPECT_EQ(record.width, 2);
+    EXPECT_EQ(record.depth, 1);
+    EXPECT_EQ(record.date, "yyyy:mm:dd hh:mm:ss");
+    EXPECT_EQ(record.artist, "kree");
+    EXPECT_EQ(record.source, "source");
+}
+
+TEST_F(DomainFileTest, RoundTripKeepsOrderNamesColoursAndRepeats)
+{
+    const int w = 4, h = 3, d = 2, n = w * h * d;
+    ListDomain list;
+    list.add(new VolDomain(Ints{}, "empty", Vector(1, 2, 3, 4)));
+    list.add(new VolDomain(Ints{5, 5, 6, n - 1}, "repeats", Vector(255.9f, 0.5f, 128, 77)));
+    list.add(new VolDomain(Ints{0, 1, 2, 3}, "start", Vector(0, 0, 255, 255)));
+    Ints all(n);
+    std::iota(all.begin(), all.end(), 0);
+    list.add(new VolDomain(all, "everything", Vector(9, 9, 9, 9)));
+
+    ASSERT_TRUE(write_domain_file(path("rt.lgd"), &list, w, h, d));
+    ListDomain back;
+    back.add(new VolDomain("already there"));
+    ASSERT_TRUE(read_domain_file(path("rt.lgd"), &back, w, h, d));
+    ASSERT_EQ(back.size(), 5u);
+    EXPECT_EQ(back.domains[0]->name, "already there");
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        EXPECT_EQ(back.domains[i + 1]->name, list.domains[i]->name);
+        EXPECT_EQ(back.domains[i + 1]->voxels, list.domains[i]->voxels);
+    }
+    const Vector c = back.domains[2]->colour;
+    EXPECT_EQ(c.x, 255);
+    EXPECT_EQ(c.y, 0);
+    EXPECT_EQ(c.z, 128);
+    EXPECT_EQ(c.w, 77);
+}
+
+TEST(DomainRuns, RandomMultisetsDecodeToThemselves)
+{
+    std::mt19937 rng(11);
+    for (int trial = 0; trial < 300; ++trial) {
+        const int n = 1 + int(rng() % 200);
+        Ints v(rng() % 30);
+        for (int32_t& x : v)
+            x = int32_t(rng() % unsigned(n));
+        if (trial % 3 == 0)
+            v.push_back(n - 1);                 // the last voxel
+        if (!v.empty() && trial % 2 == 0)
+            v.push_back(v[rng() % v.size()]);   // a repeat
+        const VolDomain dom(v, "d");
+        const Ints runs = dom.run_lengths(n, 1, 1);
+        Ints back{123};
+        ASSERT_TRUE(decode_runs(runs, true, n, back)) << ::testing::PrintToString(runs);
+        EXPECT_EQ(back, dom.voxels) << ::testing::PrintToString(runs);
+    }
+
+    Ints out;
+    EXPECT_TRUE(decode_runs(Ints{2, 3, 1}, false, 10, out));   // outside first
+    EXPECT_EQ(out, (Ints{2, 3, 4}));
+}
+
+TEST(DomainRuns, RefusesRunsThatLeaveTheVolume)
+{
+    const int32_t big = std::numeric_limits<int32_t>::max();
+    const std::vector<Ints> bad = {
+        {11},                          // past the end
+        {0, 9, 2},                     // ends one past the last voxel
+        {0, -1, 1},                    // steps before voxel 0
+        {8, -8, 8, -8, 8, -8},         // revisits more than repeats can
+        {big, big, big},               // overflows a 32-bit counter
+        {0, big, 1},
+        {1, big, 0, big, 1},
+    };
+    for (const Ints& runs : bad) {
+        Ints out{7};
+        EXPECT_FALSE(decode_runs(runs, true, 10, out)) << ::testing::PrintToString(runs);
+        EXPECT_TRUE(out.empty());
+    }
+}
+
+TEST_F(DomainFileTest, ReaderBehaviours)
+{
+    ListDomain list;
+    EXPECT_FALSE(read_domain_file(path("missing.lgd"), &list));
+    EXPECT_EQ(list.size(), 0u);
+
+    QByteArray no_dirs("ll69\0\0\0\0", 8);
+    EXPECT_TRUE(read_bytes(no_dirs, list));
+    EXPECT_EQ(list.size(), 0u);
+
+    // An unknown tag is reported and skipped; high bytes of short values ignored.
+    // Header entry 10 (the domain count) becomes tag 500.
+    ListDomain one;
+    one.add(new VolDomain(Ints{3}, "x", Vector(1, 2, 3, 4)));
+    QByteArray file = write_list(one, 2, 2, 2);
+    patch16(file, 10 + 10 * 12, 500);
+    patch32(file, 10 + 0 * 12 + 8, 0xABCD0002);
+    DomainFile record;
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(read_bytes(file, list, 0, &record));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "TAG unknown.....\n");
+    EXPECT_EQ(record.width, 2);
+    EXPECT_EQ(record.software, "software");
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list.domains[0]->voxels, (Ints{3}));
+}
+
+// Three domains: header directory, then directories at 146, 188 and 230.
+ListDomain three_domains()
+{
+    ListDomain list;
+    list.add(new VolDomain(Ints{0, 1, 1}, "first", Vector(10, 20, 30, 40)));
+    list.add(new VolDomain(Ints{7}, "second", Vector(50, 60, 70, 80)));
+    list.add(new VolDomain(Ints{2, 5}, "third", Vector(90, 100, 110, 120)));
+    return list;
+}
+
+constexpr int dir_at(int k) { return 146 + 42 * k; }
+constexpr int field(int k, int entry, int offset) { return dir_at(k) + 2 + 12 * entry + offset; }
+
+TEST(DomainFileMalformed, NothingCrashesOrReadsOutsideTheFile)
+{
+    const ListDomain src = three_domains();
+    const QByteArray good = write_list(src, 2, 2, 2);
+    const uint32_t huge = 0xFFFFFFFFu;
+
+    struct Case {
+        const char* what;
+        std::function<void(QByteArray&)> damage;
+        std::size_t domains_kept;
+    };
+    const std::vector<Case> cases = {
+        {"first directory past the end", [&](QByteArray& b) { patch32(b, 4, huge - 8); }, 0},
+        {"header entry count past the end", [](QByteArray& b) { patch16(b, 8, 0xFFFF); }, 0},
+        {"text count huge", [&](QByteArray& b) { patch32(b, 10 + 5 * 12 + 4, huge); }, 0},
+        {"text offset past the end", [&](QByteArray& b) { patch32(b, 10 + 9 * 12 + 8, huge); }, 0},
+        {"chain loops to itself", [](QByteArray& b) { patch32(b, dir_at(1) + 38, dir_at(1)); }, 2},
+        {"chain loops to the header", [](QByteArray& b) { patch32(b, dir_at(2) + 38, 8); }, 3},
+        {"next directory past the end", [&](QByteArray& b) { patch32(b, dir_at(0) + 38, huge); }, 1},
+        {"name count huge", [&](QByteArray& b) { patch16(b, field(1, 0, 2), 0xFFFF);
+                                                  patch32(b, field(1, 0, 4), huge); }, 1},
+        {"name offset past the end", [&](QByteArray& b) { patch32(b, field(1, 0, 8), huge); }, 1},
+        {"run count huge", [&](QByteArray& b) { patch32(b, field(1, 2, 4), huge); }, 1},
+        {"run count one too many", [&](QByteArray& b) { patch32(b, field(2, 2, 4), 7); }, 2},
+        {"run offset past the end", [&](QByteArray& b) { patch32(b, field(0, 2, 8), huge); }, 0},
+        {"colour of element size 1", [](QByteArray& b) { patch16(b, field(1, 1, 2), 1);
+                                                         patch32(b, field(1, 1, 4), 4); }, 1},
+        {"runs of element size 2", [](QByteArray& b) { patch16(b, field(1, 2, 2), 2); }, 1},
+        {"unexpected tag first", [](QByteArray& b) { patch16(b, field(1, 0, 0), 999); }, 1},
+        {"run past the volume", [&](QByteArray& b) {
+             const int runs_at = int(qFromLittleEndian<quint32>(b.constData() + field(1, 2, 8)));
+             patch32(b, runs_at, 0x7FFFFFFF); }, 2},
+        {"runs revisiting the volume", [&](QByteArray& b) {
+             const int runs_at = int(qFromLittleEndian<quint32>(b.constData() + field(2, 2, 8)));
+             for (int i = 0; i < 6; ++i)
+                 patch32(b, runs_at + 4 * i, i % 2 ? uint32_t(-8) : 8u); }, 2},
+    };
+    for (const Case& c : cases) {
+        QByteArray bytes = good;
+        c.damage(bytes);
+        ListDomain list;
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(read_bytes(bytes, list, 8)) << c.what;
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(list.size(), c.domains_kept) << c.what;
+        for (const VolDomain* d : list.domains) {
+            const auto same = std::find_if(src.domains.begin(), src.domains.end(),
+                                           [&](const VolDomain* s) { return s->name == d->name; });
+            ASSERT_NE(same, src.domains.end()) << c.what;
+            EXPECT_EQ(d->voxels, (*same)->voxels) << c.what;
+        }
+    }
+}
+
+TEST(DomainFileMalformed, EveryTruncationFailsCleanly)
+{
+    const ListDomain src = three_domains();
+    const QByteArray good = write_list(src, 2, 2, 2);
+    ListDomain whole;
+    ASSERT_TRUE(read_bytes(good, whole, 8));
+    ASSERT_EQ(whole.size(), 3u);
+    for (int len = 0; len < good.size(); ++len) {
+        ListDomain list;
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(read_bytes(good.left(len), list, 8)) << len;
+        testing::internal::GetCapturedStdout();
+        EXPECT_LE(list.size(), 3u);
+    }
+}
+
+TEST_F(DomainFileTest, DomainsOutsideTheVolumeAreDroppedAndOtherSizesWarn)
+{
+    ListDomain list;
+    list.add(new VolDomain(Ints{1}, "inside"));
+    list.add(new VolDomain(Ints{2, 40}, "made on a larger grid"));
+    list.add(new VolDomain(Ints{3}, "also inside"));
+    ASSERT_TRUE(write_domain_file(path("big.lgd"), &list, 2, 2, 2));
+
+    std::vector<QString> warnings;
+    const auto saved = core_hooks().warning_box;
+    core_hooks().warning_box = [&](const QString&, const QString& text) { warnings.push_back(text); };
+
+    ListDomain same;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(read_domain_file(path("big.lgd"), &same, 2, 2, 2));
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("made on a larger grid"), std::string::npos);
+    ASSERT_EQ(same.size(), 2u);
+    EXPECT_EQ(same.domains[1]->name, "also inside");
+    EXPECT_TRUE(warnings.empty());
+
+    ListDomain other;
+    EXPECT_TRUE(read_domain_file(path("big.lgd"), &other, 4, 4, 4));
+    EXPECT_EQ(other.size(), 3u);
+    EXPECT_EQ(warnings.size(), 1u);
+
+    core_hooks().warning_box = saved;
+}
+
+TEST_F(DomainFileTest, FailedWritesReportFailureAndKeepTheOldFile)
+{
+    ListDomain list = three_domains();
+    EXPECT_FALSE(write_domain_file(path("no/such/dir/x.lgd"), &list, 2, 2, 2));
+
+    ASSERT_TRUE(write_domain_file(path("keep.lgd"), &list, 2, 2, 2));
+    const QByteArray before = read_all(path("keep.lgd"));
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(write_domain_file(path("keep.lgd"), &list, 70000, 2, 2));
+    EXPECT_FALSE(write_domain_file(path("keep.lgd"), &list, 2048, 2048, 1024));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(read_all(path("keep.lgd")), before);
+}
+
+} // namespace
