@@ -245,8 +245,6 @@ bool DomainFile::write(QIODevice& file) const
         run_offsets[k] = uint32_t(cursor);
         run_counts[k] = uint32_t(runs);
         cursor += 4 * runs;
-        if (cursor > std::numeric_limits<uint32_t>::max())
-            return unwritable("file larger than 32-bit offsets");
     }
     if (cursor > std::numeric_limits<uint32_t>::max())
         return unwritable("file larger than 32-bit offsets");
