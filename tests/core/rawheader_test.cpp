@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -71,25 +72,59 @@ TEST_F(RawHeaderTest, MissingHeaderIsReportedNotFatal)
     EXPECT_EQ(out, "ERROR: File does not exist!\nFILENAME: " + path("absent.dat") + "\n");
 }
 
+// Switches LC_NUMERIC to a comma-decimal locale for one test: an installed
+// one, or one compiled into a temporary directory with localedef.
+class CommaLocale {
+public:
+    explicit CommaLocale(const QString& scratch)
+    {
+        saved_locpath_ = qgetenv("LOCPATH");
+        had_locpath_ = qEnvironmentVariableIsSet("LOCPATH");
+        for (const char* l : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"})
+            if (std::setlocale(LC_NUMERIC, l))
+                return;
+        QProcess p;
+        p.start("localedef", {"-i", "de_DE", "-f", "UTF-8", scratch + "/de_DE.UTF-8"});
+        if (!p.waitForFinished(60000))
+            return;
+        qputenv("LOCPATH", QFile::encodeName(scratch));
+        std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    }
+    ~CommaLocale()
+    {
+        std::setlocale(LC_NUMERIC, "C");
+        if (had_locpath_)
+            qputenv("LOCPATH", saved_locpath_);
+        else
+            qunsetenv("LOCPATH");
+    }
+    // True when the C runtime really prints a decimal comma now.
+    bool active() const
+    {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%g", 0.5);
+        return std::string(buf) == "0,5";
+    }
+
+private:
+    QByteArray saved_locpath_;
+    bool had_locpath_ = false;
+};
+
 // Numbers are read and written in the C locale whatever the user's locale.
 TEST_F(RawHeaderTest, ScaleIgnoresTheNumericLocale)
 {
-    const char* comma_locales[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "nl_NL.UTF-8"};
-    const char* found = nullptr;
-    for (const char* l : comma_locales)
-        if (std::setlocale(LC_NUMERIC, l)) {
-            found = l;
-            break;
-        }
-    if (!found) {
-        std::setlocale(LC_NUMERIC, "C");
-        GTEST_SKIP() << "no comma-decimal locale installed";
+    RawHeader h;
+    std::string text;
+    {
+        CommaLocale comma(dir.path());
+        if (!comma.active())
+            GTEST_SKIP() << "no comma-decimal locale could be had";
+        h = read_text("Resolution: 1 1 1\nScale: 0.5\n");
+        text = RawHeader::text(1, 1, 1, 0.25f);
     }
-    const RawHeader h = read_text("Resolution: 1 1 1\nScale: 0.5\n");
-    const std::string text = RawHeader::text(1, 1, 1, 0.5f);
-    std::setlocale(LC_NUMERIC, "C");
     EXPECT_FLOAT_EQ(h.scale, 0.5f);
-    EXPECT_NE(text.find("Scale: 0.5\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Scale: 0.25\n"), std::string::npos) << text;
 }
 
 TEST_F(RawHeaderTest, WritesFiveLinesWithTheScaleAsPercentG)
