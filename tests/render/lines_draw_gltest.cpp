@@ -1,7 +1,5 @@
-#include <GL/gl.h>
-
 #include "FontList.h"
-#include "GLTest.h"
+#include "OrthoDrawTest.h"
 #include "LineSegmentObject.h"
 
 namespace {
@@ -12,20 +10,14 @@ const QColor red(255, 0, 0);
 
 // 256 x 256 pixels over -64..64: two pixels a unit; pixel column of x is
 // (x + 64) * 2 and pixel row of y is (64 - y) * 2.
-class MeasuredLinesDraw : public GLTest {
+class MeasuredLinesDraw : public OrthoDrawTest {
 protected:
+    MeasuredLinesDraw() : OrthoDrawTest(64, 100) {}
     FontList fonts;   // built per test: glyphs belong to the test's context
 
     void SetUp() override
     {
-        GLTest::SetUp();
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(-64, 64, -64, 64, -100, 100);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
+        OrthoDrawTest::SetUp();
         fonts.init();
     }
 };

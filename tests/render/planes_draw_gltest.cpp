@@ -1,6 +1,4 @@
-#include <GL/gl.h>
-
-#include "GLTest.h"
+#include "OrthoDrawTest.h"
 #include "PlaneWidgetInCube.h"
 
 namespace {
@@ -9,19 +7,9 @@ const QColor background(0, 0, 0);
 const QColor volume(0, 255, 0);
 
 // 256 x 256 pixels over -256..256: the cube's -128..128 covers pixels 64..192.
-class ClipPlanesDraw : public GLTest {
+class ClipPlanesDraw : public OrthoDrawTest {
 protected:
-    void SetUp() override
-    {
-        GLTest::SetUp();
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(-256, 256, -256, 256, -1000, 1000);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
+    ClipPlanesDraw() : OrthoDrawTest(256, 1000) {}
 
     // The volume cube as a stack of slices facing the viewer.
     static void draw_volume_slices()

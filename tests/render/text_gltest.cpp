@@ -1,7 +1,5 @@
-#include <GL/gl.h>
-
 #include "FontList.h"
-#include "GLTest.h"
+#include "OrthoDrawTest.h"
 
 namespace {
 
@@ -19,20 +17,14 @@ QRect ink_box(const QImage& img)
 }
 
 // 256 x 256 pixels over -64..64 units.
-class TextDraw : public GLTest {
+class TextDraw : public OrthoDrawTest {
 protected:
+    TextDraw() : OrthoDrawTest(64, 100) {}
     FontList fonts;
 
     void SetUp() override
     {
-        GLTest::SetUp();
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(-64, 64, -64, 64, -100, 100);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
+        OrthoDrawTest::SetUp();
         fonts.init();
     }
 
