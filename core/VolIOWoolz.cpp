@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -50,6 +51,8 @@ unsigned char threshold_byte(float v)
 {
     if (!(v >= 50.0f) || !std::isfinite(v))
         return 0;
+    if (v < 2147483648.0f)
+        return static_cast<unsigned char>(static_cast<std::uint32_t>(v) & 0xFF);
     return static_cast<unsigned char>(std::fmod(std::trunc(double(v)), 256.0));
 }
 

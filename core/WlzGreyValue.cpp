@@ -14,27 +14,35 @@ bool to_index(double d, int& out)
     return true;
 }
 
+// Finds the domain and value table that hold the given plane.
+void plane_parts(const WlzObject& obj, int plane, const WlzIntervalDomain*& dom, const WlzValueTable*& tab)
+{
+    dom = nullptr;
+    tab = nullptr;
+    if (obj.type == WLZ_3D_DOMAINOBJ) {
+        const auto* pd = obj.domain.as<WlzPlaneDomain>();
+        const auto* vox = obj.values.as<WlzVoxelValues>();
+        if (!pd || !vox || plane < pd->plane1 || plane > pd->lastpl)
+            return;
+        const std::size_t i = std::size_t(plane - pd->plane1);
+        dom = pd->plane(plane);
+        tab = i < vox->values.size() ? vox->values[i].get() : nullptr;
+    } else if (obj.type == WLZ_2D_DOMAINOBJ && plane == 0) {
+        dom = obj.domain.as<WlzIntervalDomain>();
+        tab = obj.values.as<WlzValueTable>();
+    }
+}
+
 } // namespace
 
 WlzPixelV wlz_grey_value_at(const WlzObject& obj, const WlzPixelV& bckgrnd, int plane, int line, int kol)
 {
     WlzPixelV out = bckgrnd;
-    if (obj.type == WLZ_3D_DOMAINOBJ) {
-        const auto* pd = obj.domain.as<WlzPlaneDomain>();
-        const auto* vox = obj.values.as<WlzVoxelValues>();
-        if (!pd || !vox || plane < pd->plane1 || plane > pd->lastpl)
-            return out;
-        const std::size_t i = std::size_t(plane - pd->plane1);
-        const WlzIntervalDomain* dom = pd->plane(plane);
-        const WlzValueTable* tab = i < vox->values.size() ? vox->values[i].get() : nullptr;
-        if (dom && tab)
-            tab->get(*dom, line, kol, out);
-    } else if (obj.type == WLZ_2D_DOMAINOBJ && plane == 0) {
-        const auto* dom = obj.domain.as<WlzIntervalDomain>();
-        const auto* tab = obj.values.as<WlzValueTable>();
-        if (dom && tab)
-            tab->get(*dom, line, kol, out);
-    }
+    const WlzIntervalDomain* dom = nullptr;
+    const WlzValueTable* tab = nullptr;
+    plane_parts(obj, plane, dom, tab);
+    if (dom && tab)
+        tab->get(*dom, line, kol, out);
     return out;
 }
 
@@ -76,8 +84,15 @@ void WlzGreyValueGet(WlzGreyValueWSpace* wsp, double plane, double line, double 
         return;
     int p = 0, l = 0, k = 0;
     WlzPixelV v = wsp->bckgrnd;
-    if (to_index(plane, p) && to_index(line, l) && to_index(kol, k))
-        v = wlz_grey_value_at(*wsp->obj.get(), wsp->bckgrnd, p, l, k);
+    if (to_index(plane, p) && to_index(line, l) && to_index(kol, k)) {
+        if (!wsp->plane_known || wsp->plane != p) {
+            plane_parts(*wsp->obj.get(), p, wsp->dom, wsp->tab);
+            wsp->plane = p;
+            wsp->plane_known = true;
+        }
+        if (wsp->dom && wsp->tab)
+            wsp->tab->get(*wsp->dom, l, k, v);
+    }
     wsp->gType = v.type;
     wsp->gVal[0] = v.v;
 }

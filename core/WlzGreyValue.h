@@ -13,6 +13,13 @@ struct WlzGreyValueWSpace {
     WlzGreyType gType = WLZ_GREY_INT;
     WlzGreyV gVal[1] = {};
     WlzPixelV bckgrnd;
+
+    // The domain and table of the plane last asked for, looked up once per
+    // plane rather than once per value.
+    int plane = 0;
+    bool plane_known = false;
+    const WlzIntervalDomain* dom = nullptr;
+    const WlzValueTable* tab = nullptr;
 };
 
 WlzGreyValueWSpace* WlzGreyValueMakeWSp(WlzObject* obj, WlzErrorNum* dstErr);

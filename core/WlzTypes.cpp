@@ -3,19 +3,6 @@
 #include <cmath>
 #include <limits>
 
-int wlz_grey_size(WlzGreyType type)
-{
-    switch (type) {
-    case WLZ_GREY_INT: return 4;
-    case WLZ_GREY_SHORT: return 2;
-    case WLZ_GREY_UBYTE: return 1;
-    case WLZ_GREY_FLOAT: return 4;
-    case WLZ_GREY_DOUBLE: return 8;
-    case WLZ_GREY_RGBA: return 4;
-    default: return 0;
-    }
-}
-
 bool wlz_grey_type_known(int type)
 {
     return wlz_grey_size(static_cast<WlzGreyType>(type)) != 0;

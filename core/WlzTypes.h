@@ -113,7 +113,18 @@ struct WlzPixelV {
 };
 
 // Bytes one value of the type takes in a value table; 0 for an unknown type.
-int wlz_grey_size(WlzGreyType type);
+inline int wlz_grey_size(WlzGreyType type)
+{
+    switch (type) {
+    case WLZ_GREY_INT: return 4;
+    case WLZ_GREY_SHORT: return 2;
+    case WLZ_GREY_UBYTE: return 1;
+    case WLZ_GREY_FLOAT: return 4;
+    case WLZ_GREY_DOUBLE: return 8;
+    case WLZ_GREY_RGBA: return 4;
+    default: return 0;
+    }
+}
 bool wlz_grey_type_known(int type);
 // The value as a double (RGBA as its 32-bit number).
 double wlz_pixel_as_double(const WlzPixelV& p);
