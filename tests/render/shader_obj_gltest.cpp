@@ -11,6 +11,7 @@
 #include "GLTest.h"
 #include "GL_Ext_Loader.h"
 #include "GL_ShaderObj.h"
+#include "StartUniforms.h"
 
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
@@ -70,20 +71,7 @@ TEST_F(ShaderObjTest, ShippedPairHasEveryUniformAndKeepsItsValues)
     ASSERT_EQ(shader.readShaderSource("Shaders/volumeall", vertex, fragment), 1);
     const int linked = shader.install(vertex.c_str(), fragment.c_str());
     shader.use();
-    shader.sendUniform1i("lighting", 0);
-    shader.sendUniform1i("tone", 0);
-    shader.sendUniform1i("boundary", 0);
-    shader.sendUniform1i("silhoutte", 0);
-    shader.sendUniform1i("toon", 0);
-    shader.sendUniform1f("boundCont", 0.5f);
-    shader.sendUniform1f("boundExp", 1.5f);
-    shader.sendUniform1f("invMaxGrad", 1.0f);
-    shader.sendUniform1f("silhCont", 0.25f);
-    shader.sendUniform1f("silhExp", 0.005f);
-    shader.sendUniform1f("toneCont", 0.5f);
-    shader.sendUniform3f("warmCol", 0.3f, 0.3f, 0.0f);
-    shader.sendUniform3f("coolCol", 0.0f, 0.0f, 0.8f);
-    shader.sendUniform3f("toonCol", 0.8f, 0.3f, 0.3f);
+    send_start_uniforms(shader);
     const std::string out = GetCapturedStdout();
     ASSERT_EQ(linked, 1) << out;
     EXPECT_NE(out.find("SHADERS: Loaded successfully... Shaders/volumeall.vert\n"
@@ -96,33 +84,18 @@ TEST_F(ShaderObjTest, ShippedPairHasEveryUniformAndKeepsItsValues)
     auto get_f = reinterpret_cast<PFNGLGETUNIFORMFVARBPROC>(gl_proc_address("glGetUniformfvARB"));
     auto get_i = reinterpret_cast<PFNGLGETUNIFORMIVARBPROC>(gl_proc_address("glGetUniformivARB"));
     ASSERT_TRUE(get_f && get_i);
-    struct Expect {
-        const char* name;
-        int ints;   // components read as int, else floats
-        float v[3];
-    };
-    const Expect table[] = {
-        {"lighting", 1, {0}},          {"tone", 1, {0}},
-        {"boundary", 1, {0}},          {"silhoutte", 1, {0}},
-        {"toon", 1, {0}},              {"boundCont", 0, {0.5f}},
-        {"boundExp", 0, {1.5f}},       {"invMaxGrad", 0, {1.0f}},
-        {"silhCont", 0, {0.25f}},      {"silhExp", 0, {0.005f}},
-        {"toneCont", 0, {0.5f}},       {"warmCol", 0, {0.3f, 0.3f, 0.0f}},
-        {"coolCol", 0, {0.0f, 0.0f, 0.8f}}, {"toonCol", 0, {0.8f, 0.3f, 0.3f}},
-    };
-    for (const Expect& e : table) {
-        const int location = shader.uniform_location(e.name);
-        ASSERT_NE(location, -1) << e.name;
-        if (e.ints) {
+    for (const StartUniform& u : start_uniforms()) {
+        const int location = shader.uniform_location(u.name);
+        ASSERT_NE(location, -1) << u.name;
+        if (u.integer) {
             GLint value = -1;
             get_i(shader.program, location, &value);
-            EXPECT_EQ(value, int(e.v[0])) << e.name;
+            EXPECT_EQ(value, int(u.value[0])) << u.name;
         } else {
             GLfloat value[4] = {-1, -1, -1, -1};
             get_f(shader.program, location, value);
-            const int n = (e.v[1] != 0 || e.v[2] != 0 || std::string(e.name).find("Col") != std::string::npos) ? 3 : 1;
-            for (int c = 0; c < n; ++c)
-                EXPECT_FLOAT_EQ(value[c], e.v[c]) << e.name << "[" << c << "]";
+            for (int c = 0; c < u.components; ++c)
+                EXPECT_FLOAT_EQ(value[c], u.value[c]) << u.name << "[" << c << "]";
         }
     }
     shader.unuse();

@@ -6,6 +6,7 @@
 #include "GLTest.h"
 #include "GL_Ext_Loader.h"
 #include "GL_ShaderObj.h"
+#include "StartUniforms.h"
 
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
@@ -32,20 +33,7 @@ protected:
         ASSERT_EQ(linked, 1) << out;
 
         shader.use();
-        shader.sendUniform1i("lighting", 0);
-        shader.sendUniform1i("tone", 0);
-        shader.sendUniform1i("boundary", 0);
-        shader.sendUniform1i("silhoutte", 0);
-        shader.sendUniform1i("toon", 0);
-        shader.sendUniform1f("boundCont", 0.5f);
-        shader.sendUniform1f("boundExp", 1.5f);
-        shader.sendUniform1f("invMaxGrad", 1.0f);
-        shader.sendUniform1f("silhCont", 0.25f);
-        shader.sendUniform1f("silhExp", 0.005f);
-        shader.sendUniform1f("toneCont", 0.5f);
-        shader.sendUniform3f("warmCol", 0.3f, 0.3f, 0.0f);
-        shader.sendUniform3f("coolCol", 0.0f, 0.0f, 0.8f);
-        shader.sendUniform3f("toonCol", 0.8f, 0.3f, 0.3f);
+        send_start_uniforms(shader);
         shader.unuse();
 
         glMatrixMode(GL_PROJECTION);
