@@ -34,13 +34,7 @@ float grey_value_as_float(const WlzGreyValueWSpace& wsp)
     case WLZ_GREY_SHORT: return float(wsp.gVal[0].shv);
     case WLZ_GREY_UBYTE: return float(wsp.gVal[0].ubv);
     case WLZ_GREY_FLOAT: return wsp.gVal[0].flv;
-    case WLZ_GREY_DOUBLE: {
-        // Out of float range becomes infinite rather than undefined.
-        const double d = wsp.gVal[0].dbv;
-        if (std::fabs(d) > double(3.4028234663852886e38))
-            return d > 0 ? HUGE_VALF : -HUGE_VALF;
-        return float(d);
-    }
+    case WLZ_GREY_DOUBLE: return wlz_to_float(wsp.gVal[0].dbv);
     default: return 0.0f;   // RGBA has no single intensity
     }
 }

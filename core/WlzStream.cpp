@@ -1,6 +1,8 @@
 #include "WlzStream.h"
 
 #include <cstring>
+
+#include "WlzTypes.h"
 #include <sys/types.h>
 
 WlzStream::WlzStream(std::FILE* fp) : fp_(fp)
@@ -56,9 +58,9 @@ bool WlzStream::skip(std::uint64_t n)
 
 bool WlzStream::fits(std::uint64_t count, std::uint64_t size) const
 {
-    if (!known_ || size == 0)
+    if (size == 0)
         return true;
-    return count <= left_ / size;
+    return count <= (known_ ? left_ : kWlzUnknownStreamBudget) / size;
 }
 
 bool WlzStream::at_end()

@@ -15,7 +15,7 @@ public:
     bool get_bytes(unsigned char* dst, std::size_t n);
     bool skip(std::uint64_t n);
     // True when count items of size bytes each may still follow. Streams of
-    // unknown length (pipes) always pass; the side and voxel caps bound them.
+    // unknown length (pipes) pass up to a fixed budget.
     bool fits(std::uint64_t count, std::uint64_t size) const;
     bool at_end();
     bool ended() const { return ended_; }

@@ -166,7 +166,7 @@ WlzObject* WlzAffineTransformObj(WlzObject* obj, WlzAffineTransform* trans, WlzI
         npd->kol1 = xs.first;
         npd->lastkl = xs.first + int(xs.source.size()) - 1;
         for (int a = 0; a < 3; ++a)
-            npd->voxel_size[a] = float(pd->voxel_size[a] / s[a]);
+            npd->voxel_size[a] = wlz_to_float(pd->voxel_size[a] / s[a]);
         npd->domains.resize(zs.source.size());
         auto nvox = std::make_unique<WlzVoxelValues>();
         nvox->plane1 = npd->plane1;

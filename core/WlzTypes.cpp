@@ -21,6 +21,15 @@ double wlz_pixel_as_double(const WlzPixelV& p)
     }
 }
 
+float wlz_to_float(double d)
+{
+    if (d > double(std::numeric_limits<float>::max()))
+        return std::numeric_limits<float>::infinity();
+    if (d < double(std::numeric_limits<float>::lowest()))
+        return -std::numeric_limits<float>::infinity();
+    return float(d);
+}
+
 namespace {
 
 // Clamps into [lo, hi] before converting, so that no conversion overflows.

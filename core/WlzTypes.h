@@ -97,6 +97,8 @@ enum WlzInterpolationType { WLZ_INTERPOLATION_NEAREST = 0 };
 constexpr std::int64_t kWlzMaxSide = 65536;
 constexpr std::int64_t kWlzMaxVoxels = std::int64_t(1) << 34;
 constexpr int kWlzMaxNesting = 256;
+// What a stream of unknown length (a pipe) may make the reader allocate.
+constexpr std::uint64_t kWlzUnknownStreamBudget = std::uint64_t(1) << 30;
 
 union WlzGreyV {
     int inv;
@@ -128,5 +130,7 @@ inline int wlz_grey_size(WlzGreyType type)
 bool wlz_grey_type_known(int type);
 // The value as a double (RGBA as its 32-bit number).
 double wlz_pixel_as_double(const WlzPixelV& p);
+// A double as a float; out of range gives an infinity, never undefined behaviour.
+float wlz_to_float(double d);
 // The value converted to another grey type, clamped to its range.
 WlzPixelV wlz_convert_pixel(const WlzPixelV& p, WlzGreyType to);

@@ -166,6 +166,35 @@ TEST_F(WlzLoad, LongObjectIsScaledAndTheScaleReachesTheRawHeader)
     EXPECT_NE(header.readAll().indexOf("Scale: 0.5\n"), -1);
 }
 
+TEST_F(WlzLoad, SidesAroundTheGridSize)
+{
+    struct Case {
+        int side;
+        int width;
+        float factor;
+    };
+    // A side of 255 keeps its size at offset 0; just above 256 it is scaled
+    // to the full grid and never past it.
+    const std::vector<Case> cases = {
+        {255, 255, 1.0f},
+        {257, 256, 1.0f / (257 * 0.00390625f)},
+        {300, 256, 1.0f / (300 * 0.00390625f)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.side);
+        WlzWriter w;
+        w.object_3d(0, 0, 0, c.side, 1, 1, WLZ_GREY_UBYTE, 3, [](int x, int, int) { return 100 + x % 100; });
+        ASSERT_TRUE(io.load_WLZ(write(w), CHANNEL_RGBA));
+        EXPECT_EQ(vol.width, c.width);
+        EXPECT_EQ(io.scale, c.factor);
+        EXPECT_EQ(at(0, 127, 127).a, 100);
+        EXPECT_NE(at(c.width - 1, 127, 127).a, 0);
+        if (c.width < 256) {
+            EXPECT_EQ(at(c.width, 127, 127).a, 0);
+        }
+    }
+}
+
 TEST_F(WlzLoad, BoundingBoxIsThePlaneDomainsDeclaredBox)
 {
     // The header declares 10 x 10 x 10; only plane 5 holds values, in lines
