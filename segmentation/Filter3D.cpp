@@ -15,8 +15,6 @@ namespace {
 constexpr double degrees_per_radian = 57.29577791868205;
 constexpr double sobel_factor = 0.019230769230769232;   // 1/52: a 0..255 step gives 127.5
 
-// Elements of the z-pass summed per block, so that the block stays in L1.
-constexpr std::size_t block = 2048;
 
 }  // namespace
 
@@ -142,83 +140,167 @@ bool stretch_alpha(unsigned char* rgba, std::size_t voxels)
 
 namespace {
 
+// Vectors of doubles: two fill an SSE2 register (every x86-64), four an AVX
+// one. The smoothing is built for both and picks the wider where the
+// processor has AVX2 and FMA.
+typedef double v2d __attribute__((vector_size(16)));
+typedef double v4d __attribute__((vector_size(32)));
+typedef int v4i __attribute__((vector_size(16)));
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define LUMIGRAIN_AVX2_DISPATCH 1
+#endif
+
+#define LUMIGRAIN_INLINE inline __attribute__((always_inline))
+
+template <typename V>
+LUMIGRAIN_INLINE void load(V& r, const double* p)
+{
+    std::memcpy(&r, p, sizeof r);
+}
+
+template <typename V>
+LUMIGRAIN_INLINE void load(V& r, const unsigned char* p)
+{
+    if constexpr (sizeof(V) == sizeof(v4d)) {
+        const v4i v = {p[0], p[1], p[2], p[3]};
+        r = __builtin_convertvector(v, V);
+    } else {
+        r = V{static_cast<double>(p[0]), static_cast<double>(p[1])};
+    }
+}
+
+template <typename V>
+LUMIGRAIN_INLINE void load_pair(V& r, const double* up, const double* down)
+{
+    V d;
+    load(r, up);
+    load(d, down);
+    r += d;
+}
+
+// Byte pairs add up exactly in ints before the one conversion.
+template <typename V>
+LUMIGRAIN_INLINE void load_pair(V& r, const unsigned char* up, const unsigned char* down)
+{
+    if constexpr (sizeof(V) == sizeof(v4d)) {
+        const v4i v = {up[0] + down[0], up[1] + down[1], up[2] + down[2], up[3] + down[3]};
+        r = __builtin_convertvector(v, V);
+    } else {
+        r = V{static_cast<double>(up[0] + down[0]), static_cast<double>(up[1] + down[1])};
+    }
+}
+
+// out[j] = k[0] rows[0][j] + sum over i = 1..a of k[i] (rows[i][j] + rows[-i][j])
+// for j < count. Sixteen sums at a time stay in registers across the taps.
+template <typename V, typename T>
+LUMIGRAIN_INLINE void symmetric_pass(double* out, const T* const* rows, const double* k, int a,
+                                     std::size_t count)
+{
+    constexpr std::size_t width = sizeof(V) / sizeof(double);
+    constexpr std::size_t groups = 16 / width;
+    std::size_t j = 0;
+    for (; j + 16 <= count; j += 16) {
+        V acc[groups], v;
+        for (std::size_t g = 0; g < groups; ++g) {
+            load(v, rows[0] + j + width * g);
+            acc[g] = k[0] * v;
+        }
+        for (int i = 1; i <= a; ++i) {
+            const T* up = rows[i] + j;
+            const T* down = rows[-i] + j;
+            const double ki = k[i];
+            for (std::size_t g = 0; g < groups; ++g) {
+                load_pair(v, up + width * g, down + width * g);
+                acc[g] += ki * v;
+            }
+        }
+        std::memcpy(out + j, acc, sizeof acc);
+    }
+    for (; j < count; ++j) {
+        double acc = k[0] * rows[0][j];
+        for (int i = 1; i <= a; ++i)
+            acc += k[i] * static_cast<double>(rows[i][j] + rows[-i][j]);
+        out[j] = acc;
+    }
+}
+
 // Three 1D passes (z, then y, then x) with double intermediates, rounded once
 // at the end: the same sums as the direct size^3 convolution at a fraction of
 // the work. Plane z is written once its z-pass is done; the originals of the
 // last a written planes are kept for the planes after it.
-template <typename Store>
-void smooth_planes(unsigned char* rgba, int w, int h, int d, const std::vector<double>& weights, Store store)
+template <typename V, typename Store>
+LUMIGRAIN_INLINE void smooth_planes(unsigned char* rgba, int w, int h, int d, const std::vector<double>& weights,
+                                    Store store)
 {
     const int n = static_cast<int>(weights.size());
     const int a = n / 2;
-    if (n == 0 || w < n || h < n || d < n)
-        return;
     const double* k = weights.data() + a;   // k[-a..a], symmetric
     const std::size_t row = std::size_t(w) * 4;
     const std::size_t plane = row * std::size_t(h);
     std::vector<unsigned char> saved(std::size_t(a) * plane);
-    std::vector<const unsigned char*> src(n);
+    std::vector<const unsigned char*> planes(n);
+    std::vector<const double*> zrows(n), yrows(n);
     std::vector<double> zsum(plane), ysum(row), xsum(row);
+    const std::size_t x0 = std::size_t(a) * 4, xcount = row - 2 * x0;
+    for (int i = -a; i <= a; ++i)
+        yrows[i + a] = ysum.data() + x0 + i * 4;
 
     for (int z = a; z < d - a; ++z) {
         for (int i = -a; i <= a; ++i) {
             const int p = z + i;
-            src[i + a] = p < z && p >= a ? saved.data() + std::size_t(p % a) * plane
-                                         : rgba + std::size_t(p) * plane;
+            planes[i + a] = p < z && p >= a ? saved.data() + std::size_t(p % a) * plane
+                                            : rgba + std::size_t(p) * plane;
         }
-        const unsigned char* centre = src[a];
-        for (std::size_t b0 = 0; b0 < plane; b0 += block) {
-            const std::size_t b1 = std::min(plane, b0 + block);
-            for (std::size_t j = b0; j < b1; ++j)
-                zsum[j] = k[0] * centre[j];
-            for (int i = 1; i <= a; ++i) {
-                const unsigned char* up = src[a + i];
-                const unsigned char* down = src[a - i];
-                const double ki = k[i];
-                for (std::size_t j = b0; j < b1; ++j)
-                    zsum[j] += ki * static_cast<double>(up[j] + down[j]);
-            }
-        }
+        symmetric_pass<V>(zsum.data(), planes.data() + a, k, a, plane);
         if (a > 0)
-            std::memcpy(saved.data() + std::size_t(z % a) * plane, centre, plane);
+            std::memcpy(saved.data() + std::size_t(z % a) * plane, planes[a], plane);
 
         for (int y = a; y < h - a; ++y) {
-            const double* c = zsum.data() + std::size_t(y) * row;
-            for (std::size_t j = 0; j < row; ++j)
-                ysum[j] = k[0] * c[j];
-            for (int i = 1; i <= a; ++i) {
-                const double* up = c + std::size_t(i) * row;
-                const double* down = c - std::size_t(i) * row;
-                const double ki = k[i];
-                for (std::size_t j = 0; j < row; ++j)
-                    ysum[j] += ki * (up[j] + down[j]);
-            }
-            const std::size_t j0 = std::size_t(a) * 4, j1 = row - j0;
-            for (std::size_t j = j0; j < j1; ++j)
-                xsum[j] = k[0] * ysum[j];
-            for (int i = 1; i <= a; ++i) {
-                const std::size_t off = std::size_t(i) * 4;
-                const double ki = k[i];
-                for (std::size_t j = j0; j < j1; ++j)
-                    xsum[j] += ki * (ysum[j + off] + ysum[j - off]);
-            }
-            unsigned char* out = rgba + std::size_t(z) * plane + std::size_t(y) * row;
-            for (std::size_t j = j0; j < j1; ++j)
+            for (int i = -a; i <= a; ++i)
+                zrows[i + a] = zsum.data() + std::size_t(y + i) * row;
+            symmetric_pass<V>(ysum.data(), zrows.data() + a, k, a, row);
+            symmetric_pass<V>(xsum.data(), yrows.data() + a, k, a, xcount);
+            unsigned char* out = rgba + std::size_t(z) * plane + std::size_t(y) * row + x0;
+            for (std::size_t j = 0; j < xcount; ++j)
                 out[j] = store(out[j], static_cast<int>(xsum[j] + 0.5));
         }
     }
 }
 
-}  // namespace
-
-void smooth_interior(unsigned char* rgba, int w, int h, int d, const std::vector<double>& weights)
+#ifdef LUMIGRAIN_AVX2_DISPATCH
+template <typename Store>
+__attribute__((target("avx2,fma"))) void smooth_planes_avx2(unsigned char* rgba, int w, int h, int d,
+                                                             const std::vector<double>& weights, Store store)
 {
-    smooth_planes(rgba, w, h, d, weights, [](int, int blurred) { return static_cast<unsigned char>(blurred); });
+    smooth_planes<v4d>(rgba, w, h, d, weights, store);
+}
+#endif
+
+template <typename Store>
+void smooth(unsigned char* rgba, int w, int h, int d, const std::vector<double>& weights, bool wide, Store store)
+{
+    const int n = static_cast<int>(weights.size());
+    if (n == 0 || w < n || h < n || d < n)
+        return;
+#ifdef LUMIGRAIN_AVX2_DISPATCH
+    if (wide && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
+        return smooth_planes_avx2(rgba, w, h, d, weights, store);
+#endif
+    (void)wide;
+    smooth_planes<v2d>(rgba, w, h, d, weights, store);
 }
 
-void unsharp_interior(unsigned char* rgba, int w, int h, int d, const std::vector<double>& weights)
+}  // namespace
+
+void smooth_interior(unsigned char* rgba, int w, int h, int d, const std::vector<double>& weights, bool wide)
 {
-    smooth_planes(rgba, w, h, d, weights, [](int o, int blurred) {
+    smooth(rgba, w, h, d, weights, wide, [](int, int blurred) { return static_cast<unsigned char>(blurred); });
+}
+
+void unsharp_interior(unsigned char* rgba, int w, int h, int d, const std::vector<double>& weights, bool wide)
+{
+    smooth(rgba, w, h, d, weights, wide, [](int o, int blurred) {
         return static_cast<unsigned char>(std::min(255, o + std::max(0, o - blurred)));
     });
 }

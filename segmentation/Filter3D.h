@@ -43,12 +43,15 @@ bool stretch_alpha(unsigned char* rgba, std::size_t voxels);
 
 // Every byte at least a = weights.size() / 2 voxels from each face becomes
 // the rounded 3D convolution of the volume with weights x weights x weights
-// (an odd count, symmetric); the border keeps its values.
-void smooth_interior(unsigned char* rgba, int w, int h, int d, const std::vector<double>& weights);
+// (an odd count, symmetric); the border keeps its values. wide: use AVX2
+// vectors where the processor has them; false keeps to the SSE2 baseline.
+void smooth_interior(unsigned char* rgba, int w, int h, int d, const std::vector<double>& weights,
+                     bool wide = true);
 
 // Unsharp mask: every byte o becomes min(255, o + max(0, o - b)), with b the
 // smoothed byte as above (b = o on the border).
-void unsharp_interior(unsigned char* rgba, int w, int h, int d, const std::vector<double>& weights);
+void unsharp_interior(unsigned char* rgba, int w, int h, int d, const std::vector<double>& weights,
+                      bool wide = true);
 
 // R, G and B of every voxel off the faces become the Sobel gradient
 // magnitude of the red channel; alpha and the faces keep their values.

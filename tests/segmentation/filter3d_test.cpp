@@ -86,34 +86,45 @@ struct SmoothCase {
 
 class GaussianFilter : public testing::TestWithParam<SmoothCase> {};
 
+// Through the filter (the widest vectors the processor has) and through the
+// SSE2 baseline.
 TEST_P(GaussianFilter, EqualsDirectConvolutionAndKeepsBorder)
 {
     const SmoothCase p = GetParam();
-    Volume v = random_volume(24, 23, 22, 7);
-    const Volume before = v;
-    const std::vector<double> sums = direct_gaussian(v, p.size, p.sigma);
-    apply_gaussian(v, p.size, p.sigma);
+    const Volume before = random_volume(24, 23, 22, 7);
+    const std::vector<double> sums = direct_gaussian(before, p.size, p.sigma);
     const int a = (p.size - 1) / 2;
-    int changed = 0;
-    for (int z = 0; z < v.texdepth; ++z)
-        for (int y = 0; y < v.texheight; ++y)
-            for (int x = 0; x < v.texwidth; ++x)
-                for (int c = 0; c < 4; ++c) {
-                    const std::size_t i = 4 * v.index64(x, y, z) + c;
-                    if (on_border(v, x, y, z, a)) {
-                        ASSERT_EQ(v.voxels[i], before.voxels[i]) << x << "," << y << "," << z << " c" << c;
-                        continue;
+    for (bool baseline : {false, true}) {
+        SCOPED_TRACE(baseline ? "SSE2 baseline" : "filter");
+        Volume v = before;
+        if (baseline) {
+            GaussianKernel g;
+            g.sigma = p.sigma;
+            smooth_interior(v.voxels, v.texwidth, v.texheight, v.texdepth, g.kernel1D(0, p.size), false);
+        } else {
+            apply_gaussian(v, p.size, p.sigma);
+        }
+        int changed = 0;
+        for (int z = 0; z < v.texdepth; ++z)
+            for (int y = 0; y < v.texheight; ++y)
+                for (int x = 0; x < v.texwidth; ++x)
+                    for (int c = 0; c < 4; ++c) {
+                        const std::size_t i = 4 * v.index64(x, y, z) + c;
+                        if (on_border(v, x, y, z, a)) {
+                            ASSERT_EQ(v.voxels[i], before.voxels[i]) << x << "," << y << "," << z << " c" << c;
+                            continue;
+                        }
+                        const int want = rounded(sums[i]);
+                        if (want >= 0) {
+                            ASSERT_EQ(v.voxels[i], want) << x << "," << y << "," << z << " c" << c;
+                        }
+                        changed += v.voxels[i] != before.voxels[i];
                     }
-                    const int want = rounded(sums[i]);
-                    if (want >= 0) {
-                        ASSERT_EQ(v.voxels[i], want) << x << "," << y << "," << z << " c" << c;
-                    }
-                    changed += v.voxels[i] != before.voxels[i];
-                }
-    if (a > 0 && p.sigma > 0)
-        EXPECT_GT(changed, 0);
-    else
-        EXPECT_EQ(changed, 0);
+        if (a > 0 && p.sigma > 0)
+            EXPECT_GT(changed, 0);
+        else
+            EXPECT_EQ(changed, 0);
+    }
 }
 
 TEST_P(GaussianFilter, KeepsUniformVolumeAndMirrorsMirroredInput)
