@@ -35,7 +35,16 @@ float band(float r, float lo, float hi, float soft)
     return 1.0f;
 }
 
-Rgba shells(float r, int x, int y, int z)
+// Distance from an off-centre point, in the same units as ellipsoid_radius.
+float offset_radius(int x, int y, int z, int w, int h, int d, float cu, float cv, float ct)
+{
+    const float u = (x + 0.5f - w * 0.5f) / (w * 0.5f) - cu;
+    const float v = (y + 0.5f - h * 0.5f) / (h * 0.5f) - cv;
+    const float t = (z + 0.5f - d * 0.5f) / (d * 0.5f) - ct;
+    return std::sqrt(u * u + v * v + t * t);
+}
+
+Rgba shells(float r, float inclusion_r, int x, int y, int z)
 {
     // A specimen-like sample: a faint body, a bright skin, an inner shell
     // and a dense core, each in its own colour.
@@ -58,6 +67,14 @@ Rgba shells(float r, int x, int y, int z)
         out.g = std::max(out.g, l.colour.g * k);
         out.b = std::max(out.b, l.colour.b * k);
         out.a = std::max(out.a, l.colour.a * k);
+    }
+    // An off-centre inclusion, so that turns of the view can be told apart.
+    const float k = band(inclusion_r, 0.0f, 0.12f, 0.03f);
+    if (k > 0.0f) {
+        out.r = std::max(out.r, 70 * k);
+        out.g = std::max(out.g, 110 * k);
+        out.b = std::max(out.b, 240 * k);
+        out.a = std::max(out.a, 220 * k);
     }
     // A little texture so that the body does not look flat.
     if (out.a > 0.0f) {
@@ -128,7 +145,8 @@ std::vector<unsigned char> make_synthetic_data(SyntheticKind kind, int w, int h,
                     break;
                 }
                 case SyntheticKind::SphereShells:
-                    c = shells(ellipsoid_radius(x, y, z, w, h, d), x, y, z);
+                    c = shells(ellipsoid_radius(x, y, z, w, h, d),
+                               offset_radius(x, y, z, w, h, d, 0.38f, -0.3f, 0.2f), x, y, z);
                     break;
                 case SyntheticKind::Gradient: {
                     const float gx = 255 * gradient_fraction(x, w);
