@@ -125,6 +125,16 @@ WlzObject* read_trans_obj(WlzReadContext& c, WlzErrorNum* err)
     return obj;
 }
 
+// Reads one structure and wraps it as the domain of a new object.
+template <class T>
+WlzObject* read_as_domain(WlzReadContext& c, WlzObjectType type, T* (*reader)(WlzReadContext&, WlzErrorNum*),
+                          WlzErrorNum* err)
+{
+    WlzErrorNum e = WLZ_ERR_NONE;
+    T* dom = reader(c, &e);
+    return domain_object(type, dom, e, err);
+}
+
 template <class T>
 WlzObject* with_property_list(WlzReadContext& c, WlzObjectType type, T* dom, WlzErrorNum e, WlzErrorNum* err)
 {
@@ -156,38 +166,14 @@ WlzObject* wlz_read_object(WlzReadContext& c, WlzErrorNum* err)
         Wlz3DWarpTrans* w = WlzRead3DWarpTrans(c, &e);
         return with_property_list(c, WLZ_3D_WARP_TRANS, w, e, err);
     }
-    case WLZ_2D_POLYGON: {
-        WlzPolygonDomain* p = WlzReadPolygon(c, &e);
-        return domain_object(WLZ_2D_POLYGON, p, e, err);
-    }
-    case WLZ_BOUNDLIST: {
-        WlzBoundList* b = WlzReadBoundList(c, &e);
-        return domain_object(WLZ_BOUNDLIST, b, e, err);
-    }
-    case WLZ_HISTOGRAM: {
-        WlzHistogramDomain* h = WlzReadHistogramDomain(c, &e);
-        return domain_object(WLZ_HISTOGRAM, h, e, err);
-    }
-    case WLZ_CONTOUR: {
-        WlzContour* ct = WlzReadContour(c, &e);
-        return domain_object(WLZ_CONTOUR, ct, e, err);
-    }
-    case WLZ_RECTANGLE: {
-        WlzRectangle* r = WlzReadRectangle(c, &e);
-        return domain_object(WLZ_RECTANGLE, r, e, err);
-    }
-    case WLZ_AFFINE_TRANS: {
-        WlzAffineTransform* a = WlzReadAffineTransform(c, &e);
-        return domain_object(WLZ_AFFINE_TRANS, a, e, err);
-    }
-    case WLZ_WARP_TRANS: {
-        WlzWarpTrans* w = WlzReadWarpTrans(c, &e);
-        return domain_object(WLZ_WARP_TRANS, w, e, err);
-    }
-    case WLZ_FMATCHOBJ: {
-        WlzFMatchObj* m = WlzReadFMatchObj(c, &e);
-        return domain_object(WLZ_FMATCHOBJ, m, e, err);
-    }
+    case WLZ_2D_POLYGON: return read_as_domain(c, WLZ_2D_POLYGON, WlzReadPolygon, err);
+    case WLZ_BOUNDLIST: return read_as_domain(c, WLZ_BOUNDLIST, WlzReadBoundList, err);
+    case WLZ_HISTOGRAM: return read_as_domain(c, WLZ_HISTOGRAM, WlzReadHistogramDomain, err);
+    case WLZ_CONTOUR: return read_as_domain(c, WLZ_CONTOUR, WlzReadContour, err);
+    case WLZ_RECTANGLE: return read_as_domain(c, WLZ_RECTANGLE, WlzReadRectangle, err);
+    case WLZ_AFFINE_TRANS: return read_as_domain(c, WLZ_AFFINE_TRANS, WlzReadAffineTransform, err);
+    case WLZ_WARP_TRANS: return read_as_domain(c, WLZ_WARP_TRANS, WlzReadWarpTrans, err);
+    case WLZ_FMATCHOBJ: return read_as_domain(c, WLZ_FMATCHOBJ, WlzReadFMatchObj, err);
     case WLZ_COMPOUND_ARR_1:
     case WLZ_COMPOUND_ARR_2: {
         WlzCompoundArray* ca = WlzReadCompoundArray(c, t, &e);
@@ -202,10 +188,7 @@ WlzObject* wlz_read_object(WlzReadContext& c, WlzErrorNum* err)
     case WLZ_EMPTY_OBJ:
         *err = WLZ_ERR_NONE;
         return make_object(WLZ_EMPTY_OBJ, nullptr);
-    case WLZ_MESH_TRANS: {
-        WlzMeshTransform* m = WlzReadMeshTransform(c, &e);
-        return domain_object(WLZ_MESH_TRANS, m, e, err);
-    }
+    case WLZ_MESH_TRANS: return read_as_domain(c, WLZ_MESH_TRANS, WlzReadMeshTransform, err);
     default: return wlz_fail<WlzObject>(err, WLZ_ERR_OBJECT_TYPE);
     }
 }
