@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <new>
 #include <random>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -150,6 +151,29 @@ TEST(WlzRobustness, RandomDamageNeverCrashesOrOverAllocates)
         const Outcome o = read_tracked(b);
         EXPECT_LE(o.largest, allocation_bound(b.size())) << "round " << round;
     }
+}
+
+TEST(WlzRobustness, PipedStreamCannotClaimUnboundedValues)
+{
+    // A pipe has no known length: a 65536 x 65536 UBYTE table that the
+    // stream never delivers must be refused, not allocated.
+    WlzWriter w;
+    w.byte(1).rect_domain(0, 65535, 0, 65535).grey_header(3, 3);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(write(fds[1], w.bytes().data(), w.size()), ssize_t(w.size()));
+    close(fds[1]);
+    std::FILE* fp = fdopen(fds[0], "rb");
+    ASSERT_NE(fp, nullptr);
+    WlzErrorNum err = WLZ_ERR_NONE;
+    g_largest = 0;
+    g_tracking = true;
+    WlzObject* obj = WlzReadObj(fp, &err);
+    g_tracking = false;
+    std::fclose(fp);
+    EXPECT_EQ(obj, nullptr);
+    EXPECT_EQ(err, WLZ_ERR_READ_INCOMPLETE);
+    EXPECT_LT(g_largest.load(), std::size_t(1) << 20);
 }
 
 } // namespace
