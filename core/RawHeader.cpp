@@ -107,9 +107,11 @@ bool RawHeader::read(const std::string& name)
         return false;
     }
     // Lines of up to 79 characters; a longer line is taken in pieces. A last
-    // line without a line break is not read.
+    // line without a line break is not read. A header is a few lines: the
+    // read stops after a megabyte, so that a device or pipe cannot hang it.
+    const long max_pieces = (1L << 20) / 79;
     char line[80];
-    while (std::fgets(line, sizeof line, f) && !std::feof(f)) {
+    for (long piece = 0; piece < max_pieces && std::fgets(line, sizeof line, f) && !std::feof(f); ++piece) {
         const char* p = line;
         switch (line[0]) {
         case 'R':

@@ -63,6 +63,14 @@ TEST_F(RawHeaderTest, ReadsTheLinesByTheirFirstCharacter)
     }
 }
 
+// A header that never ends (a device, a pipe) is read only so far.
+TEST_F(RawHeaderTest, EndlessHeaderIsCutShort)
+{
+    RawHeader h;
+    EXPECT_TRUE(h.read("/dev/zero"));
+    EXPECT_EQ(h.resx, 0);
+}
+
 TEST_F(RawHeaderTest, MissingHeaderIsReportedNotFatal)
 {
     testing::internal::CaptureStdout();
