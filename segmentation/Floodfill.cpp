@@ -1,13 +1,12 @@
 #include "Floodfill.h"
 
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
-#include <utility>
 
 #include "Platform.h"
 #include "VolDomain.h"
@@ -26,10 +25,18 @@ constexpr int kOffsets[26][3] = {
 constexpr double kEpsilon = 1e-12;
 constexpr int kMaxKey = 1020;   // the largest byte sum, R + G + B + A
 
+using Cell = std::uint32_t;     // a label cell; grids are limited to fit
+
 [[noreturn]] void invalid_channel()
 {
     std::printf("ERROR: INCORRECT CHANNELS SET!! Floodfill::set_channel_mode(int id)\n");
     fatal_exit(1);
+}
+
+void check_channel(int channel)
+{
+    if (channel < Floodfill::CHANNEL_RGB_MEAN || channel > Floodfill::CHANNEL_ALPHA)
+        invalid_channel();
 }
 
 // What a channel's value is computed from: the byte sum for the two means,
@@ -48,116 +55,19 @@ unsigned char value_of_key(int key, int channel)
     switch (channel) {
     case Floodfill::CHANNEL_RGB_MEAN: return (unsigned char)(int)(double(key) * 0.3333333333333333);
     case Floodfill::CHANNEL_RGBA_MEAN: return (unsigned char)(int)(double(key) * 0.25);
-    case Floodfill::CHANNEL_RED:
-    case Floodfill::CHANNEL_GREEN:
-    case Floodfill::CHANNEL_BLUE:
-    case Floodfill::CHANNEL_ALPHA: return (unsigned char)key;
-    default: invalid_channel();
+    default: return (unsigned char)key;
     }
 }
 
-// Channel value of every possible key, built once per fill.
-struct ValueTable {
-    int channel;
-    std::array<unsigned char, kMaxKey + 1> value{};
-
-    explicit ValueTable(int ch) : channel(ch)
-    {
-        const int last = ch <= Floodfill::CHANNEL_RGBA_MEAN ? (ch == 0 ? 765 : kMaxKey) : 255;
-        for (int key = 0; key <= last; ++key)
-            value[key] = value_of_key(key, ch);
-    }
-    unsigned char operator()(const unsigned char* voxel) const { return value[voxel_key(voxel, channel)]; }
-};
-
-// The source grid of one fill with its label bytes.
-struct Grid {
-    int w, h, d;
-    const unsigned char* vox;
-    unsigned char* lab;
-    std::size_t off[26];   // linear offsets; negative ones wrap, as unsigned sums do
-
-    explicit Grid(Floodfill& f)
-        : w(f.source->texwidth), h(f.source->texheight), d(f.source->texdepth), vox(f.source->voxels),
-          lab(f.labels.data())
-    {
-        for (int i = 0; i < 26; ++i)
-            off[i] = std::size_t(std::ptrdiff_t(kOffsets[i][0])
-                                 + (std::ptrdiff_t(kOffsets[i][1]) + std::ptrdiff_t(kOffsets[i][2]) * h)
-                                       * std::ptrdiff_t(w));
-    }
-    std::size_t index(int x, int y, int z) const
-    {
-        return std::size_t(x) + (std::size_t(y) + std::size_t(z) * std::size_t(h)) * std::size_t(w);
-    }
-};
-
-// The population standard deviation of n values about mean.
-template <class Values>
-double population_std(const Values& values, std::size_t n, double mean)
+// The channel value of every key of a valid channel.
+std::array<unsigned char, kMaxKey + 1> value_table(int channel)
 {
-    double sq = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double dv = double(values[i]) - mean;
-        sq += dv * dv;
-    }
-    return std::sqrt(sq / double(n));
-}
-
-// The gain of the block around (x, y, z); value_at reads one voxel's value.
-// The neighbours are always the 26 of the block, whatever `kind` says.
-template <class ValueAt>
-double gain_of(int x, int y, int z, int w, int h, int d, unsigned char upper, const ValueAt& value_at)
-{
-    double v[27];
-    int n = 0;
-    v[n++] = value_at(x, y, z);
-    for (int nz = z - 1; nz <= z + 1; ++nz)
-        for (int ny = y - 1; ny <= y + 1; ++ny)
-            for (int nx = x - 1; nx <= x + 1; ++nx)
-                if ((nx != x || ny != y || nz != z) && voxel_in_bounds(nx, ny, nz, w, h, d))
-                    v[n++] = value_at(nx, ny, nz);
-
-    int low = 0;
-    double s = 0;
-    for (int i = 0; i < n; ++i) {
-        low += v[i] < upper;
-        s += v[i];
-    }
-    const double N = n;
-    const double l = low / N + kEpsilon;
-    const double hi = (n - low) / N + kEpsilon;
-    const double entropy = l * std::log(l) - hi * std::log(hi);
-
-    const double m = s / N;
-    const double sigma = population_std(v, std::size_t(n), m);
-    auto near = [&](double value) { return std::abs(int(value - m)) < sigma; };
-    const bool centre_near = near(v[0]);
-    int g = 0;
-    for (int i = 0; i < n; ++i)
-        g += near(v[i]) == centre_near;
-    const double gp = g / N + kEpsilon;
-    return entropy + gp * gp * std::log(gp);
-}
-
-// Acceptors: one per mode, each deciding a candidate at linear index n.
-// Only the gain rule may remember a rejection: it depends on the voxel alone
-// and costs a neighbourhood's worth of work.
-struct TableAccept {
-    static constexpr bool cache_rejects = false;
-    const unsigned char* vox;
-    int channel;
-    std::array<bool, kMaxKey + 1> pass{};
-    bool operator()(int, int, int, std::size_t n) const { return pass[voxel_key(vox + 4 * n, channel)]; }
-};
-
-template <class Rule>
-TableAccept table_accept(const Grid& g, const ValueTable& values, const Rule& rule)
-{
-    TableAccept a{g.vox, values.channel};
-    for (int key = 0; key <= kMaxKey; ++key)
-        a.pass[key] = rule(values.value[key]);
-    return a;
+    check_channel(channel);
+    std::array<unsigned char, kMaxKey + 1> table{};
+    const int last = channel == Floodfill::CHANNEL_RGB_MEAN ? 765 : channel == Floodfill::CHANNEL_RGBA_MEAN ? kMaxKey : 255;
+    for (int key = 0; key <= last; ++key)
+        table[key] = value_of_key(key, channel);
+    return table;
 }
 
 bool band_rule(double v, double s, int band)
@@ -165,129 +75,305 @@ bool band_rule(double v, double s, int band)
     return v < s + band && v > s - band;
 }
 
-struct RegionAccept {
-    static constexpr bool cache_rejects = false;
-    Floodfill& f;
-    const unsigned char* vox;
-    const ValueTable& values;
-    bool operator()(int, int, int, std::size_t n) { return f.accept_region_value(values(vox + 4 * n)); }
-};
+// The entropy and class terms of the gain depend only on a count c out of
+// n voxels (n <= 27): computed once, as the measure writes them.
+struct GainTerms {
+    double plogp[28][28];    // p ln p with p = c / n + eps
+    double class_term[28][28];   // p^2 ln p
 
-struct GainAccept {
-    bool cache_rejects;
-    const Floodfill& f;
-    const Grid& g;
-    const ValueTable& values;
-    bool operator()(int nx, int ny, int nz, std::size_t n) const
+    GainTerms()
     {
-        const unsigned char v = values(g.vox + 4 * n);
-        if (v >= f.upper)
-            return true;
-        if (v < f.lower)
-            return false;
-        const auto value_at = [this](int x, int y, int z) { return values(g.vox + 4 * g.index(x, y, z)); };
-        return gain_of(nx, ny, nz, g.w, g.h, g.d, f.upper, value_at) >= f.gain_threshold;
+        for (int n = 1; n <= 27; ++n)
+            for (int c = 0; c <= n; ++c) {
+                const double p = c / double(n) + kEpsilon;
+                plogp[n][c] = p * std::log(p);
+                class_term[n][c] = p * p * std::log(p);
+            }
     }
 };
 
-// Tests the 26 neighbours of (x, y, z) in order and pushes the accepted
-// ones, labelling each as it is pushed.
-template <class Accept>
-void push_all(const Grid& g, int x, int y, int z, std::vector<VoxelTriple>& stack, Accept& accept)
+// The gain of a block of n values whose first is the centre voxel's.
+double gain_from_values(const double* v, int n, unsigned char upper)
 {
-    const std::size_t base = g.index(x, y, z);
-    const bool interior = x > 0 && y > 0 && z > 0 && x + 1 < g.w && y + 1 < g.h && z + 1 < g.d;
-    for (int i = 0; i < 26; ++i) {
-        const int nx = x + kOffsets[i][0], ny = y + kOffsets[i][1], nz = z + kOffsets[i][2];
-        if (!interior && !voxel_in_bounds(nx, ny, nz, g.w, g.h, g.d))
-            continue;
-        const std::size_t n = base + g.off[i];
+    static const GainTerms terms;
+    int low = 0;
+    double s = 0;
+    for (int i = 0; i < n; ++i) {
+        low += v[i] < upper;
+        s += v[i];
+    }
+    const double N = n;
+    const double entropy = terms.plogp[n][low] - terms.plogp[n][n - low];
+
+    const double m = s / N;
+    double sq = 0;
+    for (int i = 0; i < n; ++i)
+        sq += (v[i] - m) * (v[i] - m);
+    const double sigma = std::sqrt(sq / N);
+    auto near = [&](double value) { return std::abs(int(value - m)) < sigma; };
+    const bool centre_near = near(v[0]);
+    int g = 0;
+    for (int i = 0; i < n; ++i)
+        g += near(v[i]) == centre_near;
+    return entropy + terms.class_term[n][g];
+}
+
+// The source grid of one fill with its label cells.
+struct Grid {
+    int w, h, d;
+    const unsigned char* vox;
+    unsigned char* lab;
+    std::size_t off[26];        // cell offsets in test order; negative ones wrap, as unsigned sums do
+    std::size_t block_off[26];  // cell offsets in block order: z, then y, then x
+    std::vector<unsigned char> values;   // channel value per cell, when a rule needs it
+
+    explicit Grid(Floodfill& f)
+        : w(f.source->texwidth), h(f.source->texheight), d(f.source->texdepth), vox(f.source->voxels),
+          lab(f.labels.cells.data())
+    {
+        const std::ptrdiff_t row = std::ptrdiff_t(f.labels.row_stride());
+        const std::ptrdiff_t plane = std::ptrdiff_t(f.labels.plane_stride());
+        for (int i = 0; i < 26; ++i)
+            off[i] = std::size_t(kOffsets[i][0] + kOffsets[i][1] * row + kOffsets[i][2] * plane);
+        int i = 0;
+        for (int dz = -1; dz <= 1; ++dz)
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (dx || dy || dz)
+                        block_off[i++] = std::size_t(dx + dy * row + dz * plane);
+    }
+
+    Cell cell(int x, int y, int z) const
+    {
+        return Cell(std::size_t(x + 1) + (std::size_t(y + 1) + std::size_t(z + 1) * std::size_t(h + 2))
+                                             * std::size_t(w + 2));
+    }
+
+    // Calls fn(cell, voxel bytes) for every voxel, in memory order.
+    template <class Fn>
+    void each_voxel(Fn&& fn) const
+    {
+        const unsigned char* p = vox;
+        for (int z = 0; z < d; ++z)
+            for (int y = 0; y < h; ++y) {
+                Cell c = cell(0, y, z);
+                for (int x = 0; x < w; ++x, ++c, p += 4)
+                    fn(c, p);
+            }
+    }
+
+    void compute_values(int channel)
+    {
+        const auto table = value_table(channel);
+        values.assign(std::size_t(w + 2) * std::size_t(h + 2) * std::size_t(d + 2), 0);
+        each_voxel([&](Cell c, const unsigned char* p) { values[c] = table[voxel_key(p, channel)]; });
+    }
+
+    double gain(Cell c, unsigned char upper) const
+    {
+        double v[27];
+        int n = 0;
+        v[n++] = values[c];
+        for (const std::size_t o : block_off)
+            if (lab[c + o] != LabelGrid::OUTSIDE)
+                v[n++] = values[c + o];
+        return gain_from_values(v, n, upper);
+    }
+};
+
+// Acceptors decide a candidate cell. Only the gain rule may remember a
+// rejection: it depends on the voxel alone and costs a block's worth of work.
+// Under the region rule each acceptance moves the statistics, so its fill
+// keeps the exact stack order; the others may fill a row run at a time.
+struct PassAccept {   // the rule was applied to every voxel beforehand
+    static constexpr bool cache_rejects = false;
+    static constexpr bool order_matters = false;
+    bool operator()(Cell) const { return true; }
+};
+
+struct TableAccept {
+    static constexpr bool cache_rejects = false;
+    static constexpr bool order_matters = false;
+    const Grid& g;
+    std::array<bool, 256> pass;
+    bool operator()(Cell c) const { return pass[g.values[c]]; }
+};
+
+struct RegionAccept {
+    static constexpr bool cache_rejects = false;
+    static constexpr bool order_matters = true;
+    Floodfill& f;
+    const Grid& g;
+    bool operator()(Cell c) const { return f.accept_region_value(g.values[c]); }
+};
+
+struct GainAccept {
+    static constexpr bool order_matters = false;
+    bool cache_rejects;
+    const Floodfill& f;
+    const Grid& g;
+    bool operator()(Cell c) const
+    {
+        const unsigned char v = g.values[c];
+        if (v >= f.upper)
+            return true;
+        return v >= f.lower && g.gain(c, f.upper) >= f.gain_threshold;
+    }
+};
+
+// Tests the 26 neighbours of cell c in order and pushes the accepted ones,
+// labelling each as it is pushed. The border is never free.
+template <class Accept>
+void push_all(const Grid& g, Cell c, std::vector<Cell>& stack, const Accept& accept)
+{
+    for (const std::size_t o : g.off) {
+        const Cell n = Cell(c + o);
         unsigned char& label = g.lab[n];
-        if (label != Floodfill::LABEL_FREE)
+        if (label != LabelGrid::FREE)
             continue;
-        if (accept(nx, ny, nz, n)) {
-            stack.push_back({nx, ny, nz});
-            label = Floodfill::LABEL_SET;
+        if (accept(n)) {
+            stack.push_back(n);
+            label = LabelGrid::SET;
         } else if (accept.cache_rejects) {
-            label = Floodfill::LABEL_REJECTED;
+            label = LabelGrid::REJECTED;
         }
     }
 }
 
-// Takes voxels off the stack until it is empty, marking each as taken.
+// Takes cells off the stack until it is empty, marking each as taken.
 template <class Accept>
-void drain(Floodfill& f, const Grid& g, std::vector<VoxelTriple>& stack, Accept& accept, bool counting)
+void drain(Floodfill& f, const Grid& g, std::vector<Cell>& stack, const Accept& accept, bool counting)
 {
     while (!stack.empty()) {
         if (counting)
             ++f.count;
-        const VoxelTriple t = stack.back();
+        const Cell c = stack.back();
         stack.pop_back();
-        g.lab[g.index(t.x, t.y, t.z)] = Floodfill::LABEL_TAKEN;
-        push_all(g, t.x, t.y, t.z, stack, accept);
+        g.lab[c] = LabelGrid::TAKEN;
+        push_all(g, c, stack, accept);
     }
 }
 
-// Runs body with the acceptor of the current mode; an unknown mode is the gain rule.
-template <class Body>
-void with_acceptor(Floodfill& f, const Grid& g, bool cache_rejects, Body&& body)
+// Fills the 26-connected component of start (taken untested) through the
+// cells that accept, one row run at a time: the same set as the stack fill,
+// read along rows. Counts the voxels taken when counting.
+template <class Accept>
+void span_fill(Floodfill& f, const Grid& g, Cell start, const Accept& accept, bool counting,
+               std::vector<Cell>& stack)
 {
-    const ValueTable values(f.channel);
-    switch (f.mode) {
-    case FILL_NONZERO: {
-        TableAccept a = table_accept(g, values, [](unsigned char v) { return v != 0; });
-        body(a);
-        return;
-    }
-    case FILL_SEED_BAND: {
-        const unsigned char s = f.channel_value(int(f.seed.x), int(f.seed.y), int(f.seed.z));
-        TableAccept a = table_accept(g, values, [&](unsigned char v) { return band_rule(v, s, f.band); });
-        body(a);
-        return;
-    }
-    case FILL_REGION: {
-        RegionAccept a{f, g.vox, values};
-        body(a);
-        return;
-    }
-    default: {
-        f.mode = FILL_GAIN;
-        GainAccept a{cache_rejects, f, g, values};
-        body(a);
-        return;
-    }
-    }
-}
-
-// Ends a fill: collects the voxels taken in it, ascending, and returns the
-// other per-fill states to "labelled" or "free".
-std::vector<int32_t> settle_labels(std::vector<unsigned char>& labels, bool collect)
-{
-    std::vector<int32_t> taken;
-    unsigned char* p = labels.data();
-    const std::size_t n = labels.size();
-    auto settle = [&](std::size_t i) {
-        if (p[i] == Floodfill::LABEL_TAKEN) {
-            if (collect)
-                taken.push_back(int32_t(i));
-            p[i] = Floodfill::LABEL_SET;
-        } else if (p[i] == Floodfill::LABEL_REJECTED) {
-            p[i] = Floodfill::LABEL_FREE;
-        }
+    unsigned char* lab = g.lab;
+    auto test = [&](Cell n) {
+        if (accept(n))
+            return true;
+        if (accept.cache_rejects)
+            lab[n] = LabelGrid::REJECTED;
+        return false;
     };
-    constexpr std::uint64_t kAllSet = 0x0101010101010101ull;
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p + i, 8);
-        if (word == 0 || word == kAllSet)
+    auto open = [&](Cell n) { return lab[n] == LabelGrid::PENDING || (lab[n] == LabelGrid::FREE && test(n)); };
+    const std::ptrdiff_t row = std::ptrdiff_t(g.w) + 2, plane = row * (std::ptrdiff_t(g.h) + 2);
+    std::ptrdiff_t rows[8];
+    int r = 0;
+    for (int dz = -1; dz <= 1; ++dz)
+        for (int dy = -1; dy <= 1; ++dy)
+            if (dy || dz)
+                rows[r++] = dy * row + dz * plane;
+
+    lab[start] = LabelGrid::PENDING;
+    stack.push_back(start);
+    while (!stack.empty()) {
+        const Cell c = stack.back();
+        stack.pop_back();
+        if (lab[c] == LabelGrid::TAKEN)
             continue;
-        for (std::size_t j = i; j < i + 8; ++j)
-            settle(j);
+        Cell x0 = c, x1 = c;
+        while (open(x0 - 1))
+            --x0;
+        while (open(x1 + 1))
+            ++x1;
+        for (Cell x = x0; x <= x1; ++x)
+            lab[x] = LabelGrid::TAKEN;
+        if (counting)
+            f.count += int(x1 - x0 + 1);
+        for (const std::ptrdiff_t o : rows) {
+            bool in_run = false;
+            const Cell end = Cell(std::ptrdiff_t(x1) + 1 + o);
+            for (Cell n = Cell(std::ptrdiff_t(x0) - 1 + o); n <= end; ++n) {
+                if (lab[n] == LabelGrid::FREE && test(n)) {
+                    lab[n] = LabelGrid::PENDING;
+                    if (!in_run)
+                        stack.push_back(n);
+                    in_run = true;
+                } else {
+                    in_run = false;
+                }
+            }
+        }
     }
-    for (; i < n; ++i)
-        settle(i);
-    return taken;
+}
+
+// Takes the component of start: in exact stack order where the rule needs it.
+template <class Accept>
+void fill_component(Floodfill& f, const Grid& g, Cell start, const Accept& accept, bool counting,
+                    std::vector<Cell>& stack)
+{
+    if constexpr (Accept::order_matters) {
+        stack.push_back(start);
+        drain(f, g, stack, accept, counting);
+    } else {
+        span_fill(f, g, start, accept, counting, stack);
+    }
+}
+
+// Runs body with the acceptor of the current mode; an unknown mode is the
+// gain rule. With prefilter, a rule that looks at the voxel alone is applied
+// to the whole grid first, marking the free voxels it turns down.
+template <class Body>
+void with_acceptor(Floodfill& f, Grid& g, bool prefilter, Body&& body)
+{
+    if (f.mode == FILL_NONZERO || f.mode == FILL_SEED_BAND) {
+        const auto values = value_table(f.channel);
+        std::array<bool, 256> pass{};
+        const double s = f.mode == FILL_SEED_BAND ? f.channel_value(int(f.seed.x), int(f.seed.y), int(f.seed.z)) : 0;
+        for (int v = 0; v < 256; ++v)
+            pass[v] = f.mode == FILL_NONZERO ? v != 0 : band_rule(v, s, f.band);
+        if (prefilter) {
+            std::array<bool, kMaxKey + 1> key_pass{};
+            for (int key = 0; key <= kMaxKey; ++key)
+                key_pass[key] = pass[values[key]];
+            const int channel = f.channel;
+            g.each_voxel([&](Cell c, const unsigned char* p) {
+                if (!key_pass[voxel_key(p, channel)] && g.lab[c] == LabelGrid::FREE)
+                    g.lab[c] = LabelGrid::REJECTED;
+            });
+            body(PassAccept{});
+        } else {
+            g.compute_values(f.channel);
+            body(TableAccept{g, pass});
+        }
+        return;
+    }
+    g.compute_values(f.channel);
+    if (f.mode == FILL_REGION) {
+        body(RegionAccept{f, g});
+        return;
+    }
+    f.mode = FILL_GAIN;
+    body(GainAccept{prefilter, f, g});
+}
+
+// Sizes the labels to the source when they were made for another grid.
+// False (with a message) for a grid too large for 32-bit voxel indices.
+bool prepare_labels(Floodfill& f)
+{
+    const Volume& v = *f.source;
+    const std::size_t cells = (std::size_t(v.texwidth) + 2) * (std::size_t(v.texheight) + 2) * (std::size_t(v.texdepth) + 2);
+    if (v.voxel_count() > std::size_t(INT32_MAX) || cells > std::size_t(UINT32_MAX)) {
+        std::printf("Floodfill: the volume is too large to fill\n");
+        return false;
+    }
+    if (!f.labels.matches(v.texwidth, v.texheight, v.texdepth))
+        f.labels.reset(v.texwidth, v.texheight, v.texdepth);
+    return true;
 }
 
 VolDomain* empty_domain(const char* name, const Vector* colour)
@@ -296,48 +382,37 @@ VolDomain* empty_domain(const char* name, const Vector* colour)
 }
 
 // The domain of the voxels taken by the fill that just ended.
-VolDomain* taken_domain(Floodfill& f, const char* name, const Vector* colour)
+VolDomain* taken_domain(Floodfill& f, const char* name, const Vector* colour, std::size_t expected)
 {
-    return new VolDomain(settle_labels(f.labels, true), name ? name : "", colour ? *colour : Vector(), true);
+    return new VolDomain(f.labels.settle(true, expected), name ? name : "", colour ? *colour : Vector(), true);
 }
 
-// The seed's voxel, when it lies in the grid; the coordinates truncate toward zero.
-bool seed_voxel(const Vector& s, const Volume& v, VoxelTriple& out)
+// Stores the seed and starts the label and count of a seeded fill; false
+// when the seed lies outside the grid (coordinates truncate toward zero).
+bool start_seeded(Floodfill& f, const Vector& s, Cell& start)
 {
+    f.seed = s;
+    f.current_label = 1;
+    f.count = 0;
+    const Volume& v = *f.source;
     if (!(s.x > -1.0f && s.y > -1.0f && s.z > -1.0f && s.x < float(v.texwidth) && s.y < float(v.texheight)
           && s.z < float(v.texdepth))) {
         std::printf("Floodfill: seed (%g, %g, %g) lies outside the volume\n", s.x, s.y, s.z);
         return false;
     }
-    out = {int(s.x), int(s.y), int(s.z)};
+    if (!prepare_labels(f))
+        return false;
+    start = Cell(f.labels.cell(int(s.x), int(s.y), int(s.z)));
     return true;
 }
 
-void size_labels(Floodfill& f)
+// The stack fill shared by the seeded fills.
+VolDomain* stack_fill(Floodfill& f, Cell start, const char* name, const Vector* colour)
 {
-    const std::size_t n = f.source->voxel_count();
-    if (f.labels.size() != n)
-        f.labels.assign(n, Floodfill::LABEL_FREE);
-}
-
-// The stack fill shared by the seeded fills, from a seed inside the grid.
-VolDomain* stack_fill(Floodfill& f, VoxelTriple start, const char* name, const Vector* colour)
-{
-    size_labels(f);
-    const Grid g(f);
-    std::vector<VoxelTriple> stack{start};
-    with_acceptor(f, g, true, [&](auto& accept) { drain(f, g, stack, accept, true); });
-    return taken_domain(f, name, colour);
-}
-
-// Stores the seed and starts the label and count of a seeded fill; false
-// when the seed lies outside the grid.
-bool start_seeded(Floodfill& f, const Vector& s, VoxelTriple& start)
-{
-    f.seed = s;
-    f.current_label = 1;
-    f.count = 0;
-    return seed_voxel(s, *f.source, start);
+    Grid g(f);
+    std::vector<Cell> stack;
+    with_acceptor(f, g, true, [&](const auto& accept) { fill_component(f, g, start, accept, true, stack); });
+    return taken_domain(f, name, colour, std::size_t(f.count));
 }
 
 void set_gain(Floodfill& f, int upper, int lower, double threshold)
@@ -367,23 +442,23 @@ std::vector<VoxelTriple> neighbour_list(int x, int y, int z, int dimX, int dimY,
 void Floodfill::reset()
 {
     mode = FILL_NONZERO;
-    labels.assign(source ? source->voxel_count() : 0, LABEL_FREE);
+    if (source)
+        labels.reset(source->texwidth, source->texheight, source->texdepth);
+    else
+        labels = LabelGrid();
 }
 
 int Floodfill::set_channel_mode(int id)
 {
-    if (id < CHANNEL_RGB_MEAN || id > CHANNEL_ALPHA)
-        invalid_channel();
+    check_channel(id);
     channel = id;
     return id;
 }
 
 unsigned char Floodfill::channel_value(int x, int y, int z) const
 {
-    if (channel < CHANNEL_RGB_MEAN || channel > CHANNEL_ALPHA)
-        invalid_channel();
-    const unsigned char* p = source->voxels + 4 * source->index64(x, y, z);
-    return value_of_key(voxel_key(p, channel), channel);
+    check_channel(channel);
+    return value_of_key(voxel_key(source->voxels + 4 * source->index64(x, y, z), channel), channel);
 }
 
 bool Floodfill::accept(int x, int y, int z, int nx, int ny, int nz)
@@ -414,15 +489,15 @@ bool Floodfill::accept_region_value(double v)
     if (history.size() < capacity) {
         history.push_back(int(v));
         sum += v;
-        mean = sum / double(history.size());
-        std_dev = history_std();
     } else if (!history.empty()) {
         sum -= history.back();
         history.back() = int(v);
         sum += v;
-        mean = sum / double(history.size());
-        std_dev = history_std();
+    } else {
+        return true;
     }
+    mean = sum / double(history.size());
+    std_dev = history_std();
     return true;
 }
 
@@ -430,7 +505,10 @@ double Floodfill::history_std() const
 {
     if (history.size() < 25)
         return 100;
-    return population_std(history, history.size(), mean);
+    double sq = 0;
+    for (const int e : history)
+        sq += (e - mean) * (e - mean);
+    return std::sqrt(sq / double(history.size()));
 }
 
 double Floodfill::history_mean()
@@ -451,41 +529,54 @@ bool Floodfill::accept_gain(int x, int y, int z) const
 
 double Floodfill::gain_measure(int x, int y, int z) const
 {
-    const auto value_at = [this](int vx, int vy, int vz) { return channel_value(vx, vy, vz); };
-    return gain_of(x, y, z, source->texwidth, source->texheight, source->texdepth, upper, value_at);
+    // Always the 26-neighbourhood, whatever `kind` holds.
+    double v[27];
+    int n = 0;
+    v[n++] = channel_value(x, y, z);
+    for (const VoxelTriple& t : neighbour_list(x, y, z, source->texwidth, source->texheight, source->texdepth, 26))
+        v[n++] = channel_value(t.x, t.y, t.z);
+    return gain_from_values(v, n, upper);
 }
 
 void Floodfill::push_neighbours(int x, int y, int z, std::vector<VoxelTriple>& stack)
 {
-    size_labels(*this);
-    const Grid g(*this);
-    with_acceptor(*this, g, false, [&](auto& accept) { push_all(g, x, y, z, stack, accept); });
+    if (!prepare_labels(*this))
+        return;
+    for (const auto& o : kOffsets) {
+        const int nx = x + o[0], ny = y + o[1], nz = z + o[2];
+        if (!voxel_in_bounds(nx, ny, nz, source->texwidth, source->texheight, source->texdepth))
+            continue;
+        unsigned char& label = labels.cells[labels.cell(nx, ny, nz)];
+        if (label == LabelGrid::FREE && accept(x, y, z, nx, ny, nz)) {
+            stack.push_back({nx, ny, nz});
+            label = LabelGrid::SET;
+        }
+    }
 }
 
 VolDomain* Floodfill::fill_depth(Vector s, int depth, const char* name, Vector* colour)
 {
     current_label = 1;
     count = 0;
-    VoxelTriple start;
+    Cell start;
     if (depth <= 0 || !start_seeded(*this, s, start))
         return empty_domain(name, colour);
 
-    size_labels(*this);
-    const Grid g(*this);
-    std::vector<VoxelTriple> layer{start}, next;
-    with_acceptor(*this, g, true, [&](auto& accept) {
+    Grid g(*this);
+    std::vector<Cell> layer{start}, next;
+    with_acceptor(*this, g, true, [&](const auto& accept) {
         for (int i = 0; i < depth && !layer.empty(); ++i) {
             while (!layer.empty()) {
-                const VoxelTriple t = layer.back();
+                const Cell c = layer.back();
                 layer.pop_back();
-                g.lab[g.index(t.x, t.y, t.z)] = LABEL_TAKEN;
-                push_all(g, t.x, t.y, t.z, next, accept);
+                g.lab[c] = LabelGrid::TAKEN;
+                push_all(g, c, next, accept);
                 ++count;
             }
             layer.swap(next);
         }
     });
-    return taken_domain(*this, name, colour);
+    return taken_domain(*this, name, colour, std::size_t(count));
 }
 
 VolDomain* Floodfill::fill_seeded(Vector s, int b, const char* name, Vector* colour)
@@ -493,11 +584,11 @@ VolDomain* Floodfill::fill_seeded(Vector s, int b, const char* name, Vector* col
     history.clear();
     mean = std_dev = sum = 0;
     band = b;
-    VoxelTriple start;
+    Cell start;
     if (!start_seeded(*this, s, start))
         return empty_domain(name, colour);
     if (mode == FILL_REGION) {
-        const unsigned char alpha = source->voxels[4 * source->index64(start.x, start.y, start.z) + 3];
+        const unsigned char alpha = source->voxels[4 * source->index64(int(s.x), int(s.y), int(s.z)) + 3];
         history.push_back(alpha);
         sum = alpha;
         mean = sum;
@@ -510,7 +601,7 @@ VolDomain* Floodfill::fill_gain_seeded(Vector s, int up, int low, double thresho
                                        Vector* colour)
 {
     set_gain(*this, up, low, threshold);
-    VoxelTriple start;
+    Cell start;
     if (!start_seeded(*this, s, start))
         return empty_domain(name, colour);
     return stack_fill(*this, start, name, colour);
@@ -520,25 +611,22 @@ VolDomain* Floodfill::fill_gain(int up, int low, double threshold, const char* n
 {
     set_gain(*this, up, low, threshold);
     current_label = 1;
+    if (!prepare_labels(*this))
+        return empty_domain(name, colour);
 
-    size_labels(*this);
-    const Grid g(*this);
-    const ValueTable values(channel);
-    GainAccept accept{true, *this, g, values};
-    std::vector<VoxelTriple> stack;
+    Grid g(*this);
+    g.compute_values(channel);
+    const GainAccept accept{true, *this, g};
+    std::vector<Cell> stack;
     // Memory order: every region goes into the one domain, so the visiting
     // order changes neither the result nor the number of regions.
-    std::size_t n = 0;
-    for (int z = 0; z < g.d; ++z)
-        for (int y = 0; y < g.h; ++y)
-            for (int x = 0; x < g.w; ++x, ++n) {
-                if (g.lab[n] != LABEL_FREE || values(g.vox + 4 * n) < upper)
-                    continue;
-                stack.push_back({x, y, z});
-                drain(*this, g, stack, accept, false);
-                ++current_label;
-            }
-    return taken_domain(*this, name, colour);
+    g.each_voxel([&](Cell c, const unsigned char*) {
+        if (g.lab[c] != LabelGrid::FREE || g.values[c] < upper)
+            return;
+        span_fill(*this, g, c, accept, false, stack);
+        ++current_label;
+    });
+    return taken_domain(*this, name, colour, 0);
 }
 
 void Floodfill::apply_preview(const VolDomain* domain)
@@ -569,31 +657,37 @@ void Floodfill::apply_preview(const VolDomain* domain)
         // Indices made on another grid are not this volume's voxels.
         if (index < 0 || std::size_t(index) >= n)
             continue;
-        std::memcpy(out + 4 * std::size_t(index), rgba, 4);
+        unsigned char* p = out + 4 * std::size_t(index);
+        p[0] = rgba[0];
+        p[1] = rgba[1];
+        p[2] = rgba[2];
+        p[3] = rgba[3];
     }
 }
 
 int Floodfill::label_regions()
 {
     current_label = 0;
-    size_labels(*this);
-    const Grid g(*this);
-    std::vector<VoxelTriple> stack;
-    with_acceptor(*this, g, false, [&](auto& accept) {
-        for (int x = 0; x < g.w; ++x)
-            for (int y = 0; y < g.h; ++y)
-                for (int z = 0; z < g.d; ++z) {
-                    history.clear();
-                    mean = std_dev = sum = 0;
-                    if (g.lab[g.index(x, y, z)] != LABEL_FREE)
-                        continue;
-                    ++current_label;
-                    stack.push_back({x, y, z});
-                    drain(*this, g, stack, accept, false);
-                }
-    });
+    if (prepare_labels(*this)) {
+        Grid g(*this);
+        std::vector<Cell> stack;
+        with_acceptor(*this, g, false, [&](const auto& accept) {
+            for (int x = 0; x < g.w; ++x)
+                for (int y = 0; y < g.h; ++y)
+                    for (int z = 0; z < g.d; ++z) {
+                        history.clear();
+                        mean = std_dev = sum = 0;
+                        const Cell c = g.cell(x, y, z);
+                        if (g.lab[c] != LabelGrid::FREE)
+                            continue;
+                        ++current_label;
+                        stack.push_back(c);
+                        drain(*this, g, stack, accept, false);
+                    }
+        });
+        labels.settle(false);
+    }
     std::printf("\n Regions Found: %i \n", current_label);
-    settle_labels(labels, false);
     apply_preview(nullptr);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "LabelGrid.h"
 #include "Vector.h"
 
 class Volume;
@@ -42,15 +43,12 @@ public:
         CHANNEL_ALPHA = 5
     };
 
-    // Label bytes: only "free or not" matters between fills; the other
-    // states live for the length of one fill.
-    enum : unsigned char { LABEL_FREE = 0, LABEL_SET = 1, LABEL_TAKEN = 2, LABEL_REJECTED = 3 };
-
     int channel = CHANNEL_RGB_MEAN;
     Volume* output = nullptr;
     Volume* source = nullptr;
-    // One byte per voxel of `source`, in the volume's own index order.
-    std::vector<unsigned char> labels;
+    // One byte per voxel of `source`'s texture grid (only "free or not"
+    // lasts from one fill to the next).
+    LabelGrid labels;
     int mode = FILL_NONZERO;
     Vector seed{0, 0, 0, 1};
     int current_label = 0;

@@ -347,6 +347,51 @@ TEST(Floodfill, LabelsCarryOverUntilReset)
     EXPECT_EQ(e.depth(Vector(4, 0, 0), 50)->voxels, (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
 }
 
+TEST(Floodfill, PushNeighboursTestsInTheFixedOrderAndLabelsWhatItPushes)
+{
+    const int order[26][3] = {
+        {+1, 0, 0},   {-1, 0, 0},   {0, +1, 0},   {0, -1, 0},   {0, 0, +1},   {0, 0, -1},  {-1, +1, 0},
+        {-1, -1, 0},  {+1, +1, 0},  {+1, -1, 0},  {0, +1, +1},  {0, -1, +1},  {+1, 0, +1}, {-1, 0, +1},
+        {-1, -1, +1}, {+1, -1, +1}, {+1, +1, +1}, {-1, +1, +1}, {0, +1, -1},  {0, -1, -1}, {-1, 0, -1},
+        {+1, 0, -1},  {-1, -1, -1}, {+1, -1, -1}, {-1, +1, -1}, {+1, +1, -1}};
+    Volume v = make_volume(3, 3, 3);
+    for (int z = 0; z < 3; ++z)
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 3; ++x)
+                set_grey(v, x, y, z, x == 2 && y == 1 && z == 1 ? 0 : 50);
+    Floodfill f;
+    f.source = &v;
+    f.reset();
+    std::vector<VoxelTriple> stack;
+    f.push_neighbours(1, 1, 1, stack);
+    ASSERT_EQ(stack.size(), 25u);
+    for (int i = 1; i < 26; ++i) {
+        EXPECT_EQ(stack[i - 1].x, 1 + order[i][0]);
+        EXPECT_EQ(stack[i - 1].y, 1 + order[i][1]);
+        EXPECT_EQ(stack[i - 1].z, 1 + order[i][2]);
+    }
+    // Everything pushed is labelled: of the corner's neighbours only the
+    // centre, which was expanded but never pushed, is still free.
+    stack.clear();
+    f.push_neighbours(0, 0, 0, stack);
+    ASSERT_EQ(stack.size(), 1u);
+    EXPECT_EQ(stack[0].x + stack[0].y + stack[0].z, 3);
+}
+
+TEST(Floodfill, LabelRegionsCountsEveryRegion)
+{
+    // Every free voxel starts a region untested: {0, 1}, then {2, 3}.
+    Volume v = make_line({5, 5, 0, 5});
+    Floodfill f;
+    f.source = &v;
+    f.reset();
+    f.set_channel_mode(Floodfill::CHANNEL_RED);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(f.label_regions(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n Regions Found: 2 \n");
+    EXPECT_EQ(f.current_label, 2);
+}
+
 TEST(Floodfill, SeedOutsideTheVolumeGivesAnEmptyDomain)
 {
     Volume v = make_volume(4, 5, 6);
