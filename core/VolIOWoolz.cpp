@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include <QFile>
@@ -65,6 +66,73 @@ struct ObjectGuard {
     ~ObjectGuard() { WlzFreeObj(obj); }
 };
 
+// Reads the file's object, or returns null (having printed why) when it
+// cannot be opened or loaded as a volume.
+WlzObject* read_volume_object(const QString& path)
+{
+    std::FILE* fp = std::fopen(QFile::encodeName(path).constData(), "rb");
+    if (!fp) {
+        std::printf("ERROR: Loading WLZ volume...  [VOLIOload_WLZ()]\n");
+        return nullptr;
+    }
+    WlzErrorNum err = WLZ_ERR_NONE;
+    ObjectGuard read;
+    read.obj = WlzAssignObject(WlzReadObj(fp, &err), nullptr);
+    std::fclose(fp);
+    // A read error is reported and what was read still loads.
+    if (err != WLZ_ERR_NONE || !usable_volume_object(read.obj)) {
+        std::printf("WLZ ERROR!!  [VOLIOload_WLZ()]\n");
+        if (!usable_volume_object(read.obj))
+            return nullptr;
+    }
+    return std::exchange(read.obj, nullptr);
+}
+
+// The object scaled about the origin by factor on every axis.
+WlzObject* scale_object(WlzObject* obj, float factor)
+{
+    WlzAffineTransform* trans = WlzMakeAffineTransform(WLZ_TRANSFORM_3D_AFFINE, nullptr);
+    if (!trans)
+        return nullptr;
+    trans->mat[0][0] = trans->mat[1][1] = trans->mat[2][2] = factor;
+    std::printf("Scaling volume...\n");
+    WlzObject* scaled = WlzAffineTransformObj(obj, trans, WLZ_INTERPOLATION_NEAREST, nullptr);
+    WlzFreeAffineTransform(trans);
+    if (!scaled)
+        std::printf("WLZ ERROR!!  [VOLIOload_WLZ()]\n");
+    return WlzAssignObject(scaled, nullptr);
+}
+
+// The grid the values go into: a copy of the current volume for an
+// overlay, else a new zero-filled one. An overlay needs the fixed grid; on
+// any other grid it starts afresh.
+bool prepare_grid(const Volume& current, int mode, Volume& out)
+{
+    const bool same_grid = current.texwidth == kGrid && current.texheight == kGrid && current.texdepth == kGrid;
+    if (!channel_mode_replaces(current, mode) && same_grid) {
+        out = current;
+        return out.has_voxels();
+    }
+    out.file_type = current.file_type;
+    out.texwidth = out.texheight = out.texdepth = kGrid;
+    return out.allocate_zeroed();
+}
+
+// Writes every voxel of the scaled object's box, centred in the grid;
+// positions that fall outside the grid are skipped.
+void fill_grid(WlzGreyValueWSpace* wsp, const WlzIBox3& box, int mode, Volume& out)
+{
+    const int w = out.width, h = out.height, d = out.depth;
+    const int ox = (kGrid - w) / 2, oy = (kGrid - h) / 2, oz = (kGrid - d) / 2;
+    for (int z = std::max(0, -oz); z < d && z + oz < kGrid; ++z)
+        for (int y = std::max(0, -oy); y < h && y + oy < kGrid; ++y)
+            for (int x = std::max(0, -ox); x < w && x + ox < kGrid; ++x) {
+                WlzGreyValueGet(wsp, box.zMin + z, box.yMin + y, box.xMin + x);
+                const unsigned char v = threshold_byte(grey_value_as_float(*wsp));
+                store_channel_value(out.voxels + out.index64(x + ox, y + oy, z + oz) * 4, mode, v, v, v, v);
+            }
+}
+
 } // namespace
 
 bool VolIO::load_WLZ(const QString& path, int mode)
@@ -72,22 +140,10 @@ bool VolIO::load_WLZ(const QString& path, int mode)
     std::printf("Loading WLZ volume...\n");
     if (!volume)
         return false;
-    std::FILE* fp = std::fopen(QFile::encodeName(path).constData(), "rb");
-    if (!fp) {
-        std::printf("ERROR: Loading WLZ volume...  [VOLIOload_WLZ()]\n");
-        return false;
-    }
-    WlzErrorNum err = WLZ_ERR_NONE;
     ObjectGuard read;
-    read.obj = WlzAssignObject(WlzReadObj(fp, &err), nullptr);
-    std::fclose(fp);
-    if (err != WLZ_ERR_NONE)
-        std::printf("WLZ ERROR!!  [VOLIOload_WLZ()]\n");
-    if (!usable_volume_object(read.obj)) {
-        if (err == WLZ_ERR_NONE)
-            std::printf("WLZ ERROR!!  [VOLIOload_WLZ()]\n");
+    read.obj = read_volume_object(path);
+    if (!read.obj)
         return false;
-    }
 
     std::printf("Computing Bounding Box...\n");
     const WlzIBox3 box = WlzBoundingBox3D(read.obj, nullptr);
@@ -95,73 +151,28 @@ bool VolIO::load_WLZ(const QString& path, int mode)
                 box.zMax - box.zMin + 1);
     const float factor = scale_factor(box);
     std::printf("WLZ Scale factor: %f\n", double(factor));
-
-    WlzAffineTransform* trans = WlzMakeAffineTransform(WLZ_TRANSFORM_3D_AFFINE, nullptr);
-    if (!trans)
-        return false;
-    trans->mat[0][0] = trans->mat[1][1] = trans->mat[2][2] = factor;
-    std::printf("Scaling volume...\n");
     ObjectGuard scaled;
-    scaled.obj = WlzAssignObject(WlzAffineTransformObj(read.obj, trans, WLZ_INTERPOLATION_NEAREST, &err), nullptr);
-    WlzFreeAffineTransform(trans);
-    WlzFreeObj(read.obj);
-    read.obj = nullptr;
-    if (!scaled.obj) {
-        std::printf("WLZ ERROR!!  [VOLIOload_WLZ()]\n");
+    scaled.obj = scale_object(read.obj, factor);
+    WlzFreeObj(std::exchange(read.obj, nullptr));
+    if (!scaled.obj)
         return false;
-    }
-
-    const WlzIBox3 sbox = WlzBoundingBox3D(scaled.obj, nullptr);
-    const int w = sbox.xMax - sbox.xMin + 1;
-    const int h = sbox.yMax - sbox.yMin + 1;
-    const int d = sbox.zMax - sbox.zMin + 1;
 
     // Built aside and swapped in, so that a failure leaves the volume as it was.
-    // An overlay needs the fixed grid; on any other grid it starts afresh.
     Volume out;
-    const bool same_grid = volume->texwidth == kGrid && volume->texheight == kGrid && volume->texdepth == kGrid;
-    if (!channel_mode_replaces(*volume, mode) && same_grid) {
-        out = *volume;
-        if (!out.has_voxels())
-            return false;
-    } else {
-        out.file_type = volume->file_type;
-        out.texwidth = out.texheight = out.texdepth = kGrid;
-        if (!out.allocate_zeroed())
-            return false;
-    }
+    if (!prepare_grid(*volume, mode, out))
+        return false;
+    const WlzIBox3 sbox = WlzBoundingBox3D(scaled.obj, nullptr);
     out.file_name = path;
-    out.width = w;
-    out.height = h;
-    out.depth = d;
-    out.texwidth = out.texheight = out.texdepth = kGrid;
-
-    std::printf("WLZ SCALED size: %d , %d , %d \n", w, h, d);
+    out.width = sbox.xMax - sbox.xMin + 1;
+    out.height = sbox.yMax - sbox.yMin + 1;
+    out.depth = sbox.zMax - sbox.zMin + 1;
+    std::printf("WLZ SCALED size: %d , %d , %d \n", out.width, out.height, out.depth);
     std::printf("TEXTURE3D size: %d , %d , %d \n", out.texwidth, out.texheight, out.texdepth);
     WlzGreyValueWSpace* wsp = WlzGreyValueMakeWSp(scaled.obj, nullptr);
     if (!wsp)
         return false;
     std::printf("Setting Values...\n");
-
-    const int ox = (kGrid - w) / 2, oy = (kGrid - h) / 2, oz = (kGrid - d) / 2;
-    for (int z = 0; z < d; ++z) {
-        const int tz = z + oz;
-        if (tz < 0 || tz >= kGrid)
-            continue;
-        for (int y = 0; y < h; ++y) {
-            const int ty = y + oy;
-            if (ty < 0 || ty >= kGrid)
-                continue;
-            for (int x = 0; x < w; ++x) {
-                const int tx = x + ox;
-                if (tx < 0 || tx >= kGrid)
-                    continue;
-                WlzGreyValueGet(wsp, sbox.zMin + z, sbox.yMin + y, sbox.xMin + x);
-                const unsigned char v = threshold_byte(grey_value_as_float(*wsp));
-                store_channel_value(out.voxels + out.index64(tx, ty, tz) * 4, mode, v, v, v, v);
-            }
-        }
-    }
+    fill_grid(wsp, sbox, mode, out);
     WlzGreyValueFreeWSp(wsp);
 
     volume->swap(out);

@@ -113,9 +113,21 @@ TEST_F(WlzLoad, GreyValuesBecomeBytes)
         {"DOUBLE beyond float range", WLZ_GREY_DOUBLE, 1, 1e300, 0},
         {"RGBA has no intensity", WLZ_GREY_RGBA, 1, 0xFFFFFFFF, 0},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(load_one(c.grey, c.packing, c.v), (Rgba{c.expect, c.expect, c.expect, c.expect}));
+    // One plane per case, each plane with its own grey type.
+    const int n = int(cases.size());
+    WlzWriter w;
+    w.byte(2).plane_domain_header(1, 0, n - 1, 0, 0, 0, 0);
+    for (int p = 0; p < n; ++p)
+        w.rect_domain(0, 0, 0, 0);
+    w.byte(1).word(0);
+    for (const Case& c : cases)
+        w.grey_header(c.grey, c.packing).pixel(c.grey, c.packing, c.v);
+    w.byte(0);
+    ASSERT_TRUE(io.load_WLZ(write(w), CHANNEL_RGBA));
+    const int oz = (256 - n) / 2;
+    for (int p = 0; p < n; ++p) {
+        const Case& c = cases[std::size_t(p)];
+        EXPECT_EQ(at(127, 127, oz + p), (Rgba{c.expect, c.expect, c.expect, c.expect})) << c.name;
     }
 }
 
