@@ -161,7 +161,8 @@ TEST(ShaderFiles, ReadWholeFilesAndTranslateLineEnds)
 
 using ShaderObjDeathTest = ShaderObjTest;
 
-TEST_F(ShaderObjDeathTest, MissingFragmentFileEndsWithCodeOne)
+// Reading needs no context: nothing is compiled before the files are found.
+TEST(ShaderFilesDeathTest, MissingFragmentFileEndsWithCodeOne)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     QTemporaryDir dir;
@@ -169,6 +170,7 @@ TEST_F(ShaderObjDeathTest, MissingFragmentFileEndsWithCodeOne)
     ASSERT_TRUE(QDir(dir.path()).mkdir("Shaders"));
     const QString base = dir.filePath("Shaders/volumeall");
     write_file(base + ".vert", "void main() { gl_Position = ftransform(); }\n");
+    GL_ShaderObj shader;
     std::string vertex, fragment;
     EXPECT_EXIT(
         {
