@@ -80,12 +80,15 @@ public:
     double gain_measure(int x, int y, int z) const;
     void push_neighbours(int x, int y, int z, std::vector<VoxelTriple>& stack);
 
+    // Each fill returns a new domain that the caller owns; a seed outside the
+    // grid gives an empty one (with a message).
     VolDomain* fill_depth(Vector seed, int depth, const char* name, Vector* colour);
     VolDomain* fill_seeded(Vector seed, int band, const char* name, Vector* colour);
     VolDomain* fill_gain(int upper, int lower, double threshold, const char* name, Vector* colour);
     VolDomain* fill_gain_seeded(Vector seed, int upper, int lower, double threshold, const char* name,
                                 Vector* colour);
 
+    // `output` := `source` at a tenth of its alpha, the domain in its colour.
     void apply_preview(const VolDomain* domain);
     int label_regions();
 
