@@ -103,9 +103,19 @@ void VolumeRenderer::draw_2d_textures()
 
 namespace {
 
+void textured_quad(const float tex[4][2], const float v[4][3])
+{
+    glBegin(GL_QUADS);
+    for (int k = 0; k < 4; ++k) {
+        glTexCoord2fv(tex[k]);
+        glVertex3fv(v[k]);
+    }
+    glEnd();
+}
+
 // One stack back to front. Slices are drawn from index 0 up when `towards`
 // is negative, else from the last down; the position moves one unit before
-// each slice. `quad` draws slice k at position `pos`.
+// each slice. `quad` draws the bound slice at a position.
 template <class Quad>
 void draw_stack(const std::vector<GLuint>& names, float towards, float start_negative, float start_positive,
                 Quad quad)
@@ -141,16 +151,9 @@ void VolumeRenderer::draw_xy_stack(float dz)
     const float hx = half_extents[0], hy = half_extents[1], hz = half_extents[2];
     const int D = int(xy_names.size());
     draw_stack(xy_names, dz, -hz, hz - float(depth_power - D - 2), [&](float z) {
-        glBegin(GL_QUADS);
-        glTexCoord2f(0, 0);
-        glVertex3f(-hx, -hy, z);
-        glTexCoord2f(1, 0);
-        glVertex3f(hx, -hy, z);
-        glTexCoord2f(1, 1);
-        glVertex3f(hx, hy, z);
-        glTexCoord2f(0, 1);
-        glVertex3f(-hx, hy, z);
-        glEnd();
+        const float tex[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        const float v[4][3] = {{-hx, -hy, z}, {hx, -hy, z}, {hx, hy, z}, {-hx, hy, z}};
+        textured_quad(tex, v);
     });
 }
 
@@ -161,16 +164,9 @@ void VolumeRenderer::draw_xz_stack(float dy)
     const float hx = half_extents[0], hy = half_extents[1], hz = half_extents[2];
     const float t = float(xy_names.size()) / float(depth_power);
     draw_stack(xz_names, dy, -hy, hy, [&](float y) {
-        glBegin(GL_QUADS);
-        glTexCoord2f(0, 0);
-        glVertex3f(-hx, y, -hz);
-        glTexCoord2f(1, 0);
-        glVertex3f(hx, y, -hz);
-        glTexCoord2f(1, t);
-        glVertex3f(hx, y, hz);
-        glTexCoord2f(0, t);
-        glVertex3f(-hx, y, hz);
-        glEnd();
+        const float tex[4][2] = {{0, 0}, {1, 0}, {1, t}, {0, t}};
+        const float v[4][3] = {{-hx, y, -hz}, {hx, y, -hz}, {hx, y, hz}, {-hx, y, hz}};
+        textured_quad(tex, v);
     });
 }
 
@@ -181,15 +177,8 @@ void VolumeRenderer::draw_yz_stack(float dx)
     const float hx = half_extents[0], hy = half_extents[1], hz = half_extents[2];
     const float s = float(xy_names.size()) / float(depth_power);
     draw_stack(yz_names, dx, -hx, hx, [&](float x) {
-        glBegin(GL_QUADS);
-        glTexCoord2f(0, 0);
-        glVertex3f(x, -hy, -hz);
-        glTexCoord2f(0, 1);
-        glVertex3f(x, hy, -hz);
-        glTexCoord2f(s, 1);
-        glVertex3f(x, hy, hz);
-        glTexCoord2f(s, 0);
-        glVertex3f(x, -hy, hz);
-        glEnd();
+        const float tex[4][2] = {{0, 0}, {0, 1}, {s, 1}, {s, 0}};
+        const float v[4][3] = {{x, -hy, -hz}, {x, hy, -hz}, {x, hy, hz}, {x, -hy, hz}};
+        textured_quad(tex, v);
     });
 }
