@@ -15,7 +15,6 @@ namespace {
 constexpr double degrees_per_radian = 57.29577791868205;
 constexpr double sobel_factor = 0.019230769230769232;   // 1/52: a 0..255 step gives 127.5
 
-
 }  // namespace
 
 bool Filter3D::take_dimensions()
@@ -146,6 +145,9 @@ namespace {
 typedef double v2d __attribute__((vector_size(16)));
 typedef double v4d __attribute__((vector_size(32)));
 typedef int v4i __attribute__((vector_size(16)));
+typedef unsigned char v16u8 __attribute__((vector_size(16)));
+typedef short v16i16 __attribute__((vector_size(32)));
+typedef short v4i16 __attribute__((vector_size(8)));
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define LUMIGRAIN_AVX2_DISPATCH 1
@@ -159,15 +161,9 @@ LUMIGRAIN_INLINE void load(V& r, const double* p)
     std::memcpy(&r, p, sizeof r);
 }
 
-template <typename V>
-LUMIGRAIN_INLINE void load(V& r, const unsigned char* p)
+LUMIGRAIN_INLINE void load(v2d& r, const unsigned char* p)
 {
-    if constexpr (sizeof(V) == sizeof(v4d)) {
-        const v4i v = {p[0], p[1], p[2], p[3]};
-        r = __builtin_convertvector(v, V);
-    } else {
-        r = V{static_cast<double>(p[0]), static_cast<double>(p[1])};
-    }
+    r = v2d{static_cast<double>(p[0]), static_cast<double>(p[1])};
 }
 
 template <typename V>
@@ -180,15 +176,25 @@ LUMIGRAIN_INLINE void load_pair(V& r, const double* up, const double* down)
 }
 
 // Byte pairs add up exactly in ints before the one conversion.
-template <typename V>
-LUMIGRAIN_INLINE void load_pair(V& r, const unsigned char* up, const unsigned char* down)
+LUMIGRAIN_INLINE void load_pair(v2d& r, const unsigned char* up, const unsigned char* down)
 {
-    if constexpr (sizeof(V) == sizeof(v4d)) {
-        const v4i v = {up[0] + down[0], up[1] + down[1], up[2] + down[2], up[3] + down[3]};
-        r = __builtin_convertvector(v, V);
-    } else {
-        r = V{static_cast<double>(up[0] + down[0]), static_cast<double>(up[1] + down[1])};
-    }
+    r = v2d{static_cast<double>(up[0] + down[0]), static_cast<double>(up[1] + down[1])};
+}
+
+// acc += k x elements 4q .. 4q + 3 of s.
+template <int q>
+LUMIGRAIN_INLINE void add_quarter(v4d& acc, double k, const v16i16& s)
+{
+    const v4i16 part = __builtin_shufflevector(s, s, 4 * q, 4 * q + 1, 4 * q + 2, 4 * q + 3);
+    acc += k * __builtin_convertvector(__builtin_convertvector(part, v4i), v4d);
+}
+
+LUMIGRAIN_INLINE void add_sixteen(v4d* acc, double k, const v16i16& s)
+{
+    add_quarter<0>(acc[0], k, s);
+    add_quarter<1>(acc[1], k, s);
+    add_quarter<2>(acc[2], k, s);
+    add_quarter<3>(acc[3], k, s);
 }
 
 // out[j] = k[0] rows[0][j] + sum over i = 1..a of k[i] (rows[i][j] + rows[-i][j])
@@ -197,25 +203,41 @@ template <typename V, typename T>
 LUMIGRAIN_INLINE void symmetric_pass(double* out, const T* const* rows, const double* k, int a,
                                      std::size_t count)
 {
-    constexpr std::size_t width = sizeof(V) / sizeof(double);
-    constexpr std::size_t groups = 16 / width;
     std::size_t j = 0;
-    for (; j + 16 <= count; j += 16) {
-        V acc[groups], v;
-        for (std::size_t g = 0; g < groups; ++g) {
-            load(v, rows[0] + j + width * g);
-            acc[g] = k[0] * v;
-        }
-        for (int i = 1; i <= a; ++i) {
-            const T* up = rows[i] + j;
-            const T* down = rows[-i] + j;
-            const double ki = k[i];
-            for (std::size_t g = 0; g < groups; ++g) {
-                load_pair(v, up + width * g, down + width * g);
-                acc[g] += ki * v;
+    if constexpr (sizeof(V) == sizeof(v4d) && sizeof(T) == 1) {
+        // Sixteen bytes a side per tap, widened and paired in 16 bits.
+        for (; j + 16 <= count; j += 16) {
+            v4d acc[4] = {};
+            v16u8 u, d;
+            std::memcpy(&u, rows[0] + j, sizeof u);
+            add_sixteen(acc, k[0], __builtin_convertvector(u, v16i16));
+            for (int i = 1; i <= a; ++i) {
+                std::memcpy(&u, rows[i] + j, sizeof u);
+                std::memcpy(&d, rows[-i] + j, sizeof d);
+                add_sixteen(acc, k[i], __builtin_convertvector(u, v16i16) + __builtin_convertvector(d, v16i16));
             }
+            std::memcpy(out + j, acc, sizeof acc);
         }
-        std::memcpy(out + j, acc, sizeof acc);
+    } else {
+        constexpr std::size_t width = sizeof(V) / sizeof(double);
+        constexpr std::size_t groups = 16 / width;
+        for (; j + 16 <= count; j += 16) {
+            V acc[groups], v;
+            for (std::size_t g = 0; g < groups; ++g) {
+                load(v, rows[0] + j + width * g);
+                acc[g] = k[0] * v;
+            }
+            for (int i = 1; i <= a; ++i) {
+                const T* up = rows[i] + j;
+                const T* down = rows[-i] + j;
+                const double ki = k[i];
+                for (std::size_t g = 0; g < groups; ++g) {
+                    load_pair(v, up + width * g, down + width * g);
+                    acc[g] += ki * v;
+                }
+            }
+            std::memcpy(out + j, acc, sizeof acc);
+        }
     }
     for (; j < count; ++j) {
         double acc = k[0] * rows[0][j];

@@ -162,6 +162,25 @@ INSTANTIATE_TEST_SUITE_P(Sizes, GaussianFilter,
                                          SmoothCase{4, 1.5}, SmoothCase{5, 0.7}, SmoothCase{21, 3.0},
                                          SmoothCase{3, 0.0}, SmoothCase{7, 10.0}));
 
+TEST(GaussianFilterEdges, ImpulseGivesTheKernel)
+{
+    Volume v = make_volume(7, 7, 7);
+    const int amplitude[4] = {255, 100, 0, 37};
+    for (int c = 0; c < 4; ++c)
+        at(v, 3, 3, 3, c) = static_cast<unsigned char>(amplitude[c]);
+    apply_gaussian(v, 3, 0.9);
+    GaussianKernel g;
+    const auto k = g.kernel3D(0.9, 3);
+    for (int z = 0; z < 7; ++z)
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 7; ++x)
+                for (int c = 0; c < 4; ++c) {
+                    const bool near = std::abs(x - 3) <= 1 && std::abs(y - 3) <= 1 && std::abs(z - 3) <= 1;
+                    const int want = near ? rounded(amplitude[c] * k[z - 2][y - 2][x - 2]) : 0;
+                    ASSERT_EQ(at(v, x, y, z, c), want) << x << "," << y << "," << z << " c" << c;
+                }
+}
+
 TEST(GaussianFilterEdges, VolumeSmallerThanKernelIsUnchanged)
 {
     Volume v = random_volume(6, 30, 30, 5);
