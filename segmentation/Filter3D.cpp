@@ -303,7 +303,7 @@ template <typename Store>
 void smooth(unsigned char* rgba, int w, int h, int d, const std::vector<double>& weights, bool wide, Store store)
 {
     const int n = static_cast<int>(weights.size());
-    if (n == 0 || w < n || h < n || d < n)
+    if (n % 2 == 0 || w < n || h < n || d < n)
         return;
 #ifdef LUMIGRAIN_AVX2_DISPATCH
     if (wide && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
