@@ -12,7 +12,7 @@
 
 namespace {
 
-// A deterministic textured volume; bench/filters_vs_scipy.py builds the same.
+// A deterministic textured volume; bench/filters_vs_scipy.sh builds the same.
 Volume make_volume(int n)
 {
     Volume v;

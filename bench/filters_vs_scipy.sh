@@ -54,7 +54,8 @@ for _ in range(2):
     scipy_gaussian(volume)
     runs.append(time.perf_counter() - t)
 scipy_ms = 1000.0 * min(runs)
+import scipy
 print(f"Gaussian size {size} sigma {sigma:.4f} on {n}^3 RGBA: ours {ours_ms:.0f} ms, "
-      f"scipy.ndimage (float64, {ndimage.__name__} {__import__('scipy').__version__}) {scipy_ms:.0f} ms")
+      f"scipy {scipy.__version__} ndimage float64 {scipy_ms:.0f} ms (ours / scipy below)")
 print(f"{ours_ms / scipy_ms:.3f}")
 PY
