@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QColor>
+#include <QOpenGLWidget>
+#include <QString>
+
+#include "CoreHooks.h"
+#include "Filter3D.h"
+#include "Floodfill.h"
+#include "IsoSurface.h"
+#include "Vector.h"
+#include "VolDomain.h"
+#include "VolIO.h"
+#include "Volume.h"
+#include "VolumeRenderer.h"
+
+// What a mouse move does.
+enum MouseMode {
+    MOUSE_NONE = -1,
+    MOUSE_TRACKBALL = 0,   // left button
+    MOUSE_CLIP_PLANE = 1,  // the clip-plane set
+    MOUSE_ZOOM = 2,        // right button
+    MOUSE_MIDDLE = 3,      // moves do nothing
+    MOUSE_ARB2D = 4        // the Arb2d set
+};
+
+// The 3D view. It owns all volume state for the whole run (the loaded,
+// working and backup volumes, the renderer and the volume engines) and
+// draws only on request: see redraw_event.
+class QtGLWidget : public QOpenGLWidget {
+    Q_OBJECT
+public:
+    int startup_file = 0;        // 1: a volume named on the command line waits to be loaded
+    int drawing = 0;             // while 1 every paint draws the scene (set during drags)
+    float objective = 0;
+    float magnification = 0;
+    float base_pixel_size = 6.629355f;   // microns per voxel at scale, objective and magnification 1
+    Vector last_mouse;
+    QColor background;           // invalid until initializeGL
+    Volume loaded;               // as read from the file
+    Volume working;              // edited and shown
+    Volume backup;               // one level of undo
+    VolumeRenderer renderer;
+    VolIO volio;
+    IsoSurface isosurface;
+    Floodfill floodfill;
+    Filter3D filter;
+    int lod_while_moving = 0;    // 1: left drags draw half the slices
+    int clip_interaction = 0;    // 1: presses drag the current clipping plane
+    int mouse_mode = MOUSE_NONE;
+
+    explicit QtGLWidget(QWidget* parent = nullptr, const QString& name = QString());
+    ~QtGLWidget() override;
+
+    // The state part of initializeGL, without OpenGL.
+    void reset_view_state();
+
+    // Makes the view's context current for GL work outside the three GL
+    // callbacks; false before the context exists.
+    bool make_gl_current();
+    // load_textures with the context current (nothing before it exists).
+    void rebuild_textures();
+    // The renderer's resizeGL at its stored viewport size, context current.
+    void resize_projection();
+
+signals:
+    void arc_mode_signal();
+    void dragndrop_signal(QString name);
+    void frames_redraw_signal();
+    void seedpoint_signal(int x, int y, int z, int r, int g, int b, int unused);
+    void ffillinfo_signal(int count);
+    void scale_signal(float objective, float magnification, float microns_per_voxel);
+    void linesegment_sendinfo_signal(QString name, Vector colour, float length);
+    void linesegment_add_signal(QString name, Vector colour, float length);
+    void cancel_linesegment_signal();
+    void start_linesegment_signal();
+    void end_linesegment_signal();
+    void add_domain_signal(VolDomain* domain);
+    void add_domain_with_popup_signal(VolDomain* domain);
+    void preview_domain_done_signal(VolDomain* domain);
+
+public slots:
+    void redraw_event();
+
+protected:
+    void initializeGL() override;
+    void resizeGL(int w, int h) override;
+    void paintGL() override;
+
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent*) override {}
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    // update() is asynchronous: the next paintGL consumes this request, so
+    // a redraw asked for while `drawing` is 0 still draws exactly once.
+    bool draw_pending = false;
+    CoreHooks replaced_hooks;
+    bool hooks_installed = false;
+
+    void request_draw();
+};
