@@ -1,8 +1,15 @@
 #include "IsoSurface.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <new>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 #include "CoreHooks.h"
 
@@ -293,6 +300,39 @@ const signed char tri_table[256][16] = {
 
 constexpr double one_third = 0.3333333333333333;
 
+} // namespace
+
+void prefer_huge_pages(void* data, std::size_t bytes)
+{
+#ifdef __linux__
+    constexpr std::uintptr_t huge = std::uintptr_t(2) << 20;
+    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + huge - 1) & ~(huge - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(huge - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
+namespace {
+
+// Makes room for one more element, doubling the capacity as push_back
+// would, and advises huge pages for the new block.
+template <class T>
+void room_for_one(std::vector<T>& list)
+{
+    if (list.size() < list.capacity())
+        return;
+    const std::size_t capacity = std::max<std::size_t>(1024, 2 * list.capacity());
+    std::vector<T> bigger;
+    bigger.reserve(capacity);
+    prefer_huge_pages(bigger.data(), capacity * sizeof(T));
+    bigger.insert(bigger.end(), list.begin(), list.end());
+    list.swap(bigger);
+}
+
 // Voxel coordinate sampled at cell position p on an axis of `side` voxels.
 int sample_coordinate(float p, int n, int side)
 {
@@ -309,10 +349,39 @@ int cell_coordinate(float p, int n, int side)
     return std::min(i, side - 1);
 }
 
-// Integer form of round_to_decimals(v, 5): float * 1e5 is exact in double.
-int rounded_5(float v)
+// round_to_decimals(v, 5) without long double: float * 1e5 is exact in double.
+int rounded_int(float v)
 {
     return int(double(v) * 100000.0 + 0.5);
+}
+
+float rounded_value(float v)
+{
+    return float(rounded_int(v) / 100000.0);
+}
+
+std::size_t mix(std::uint64_t h)
+{
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ull;
+    h ^= h >> 33;
+    return std::size_t(h);
+}
+
+std::size_t hash_ints(int a, int b, int c)
+{
+    return mix((std::uint64_t(std::uint32_t(a)) << 32 | std::uint32_t(b)) ^ (std::uint64_t(std::uint32_t(c)) * 0x9E3779B97F4A7C15ull));
+}
+
+std::size_t hash_floats(float x, float y, float z)
+{
+    std::uint32_t bits[3];
+    std::memcpy(bits, &x, 4);
+    std::memcpy(bits + 1, &y, 4);
+    std::memcpy(bits + 2, &z, 4);
+    return hash_ints(int(bits[0]), int(bits[1]), int(bits[2]));
 }
 
 // The voxel coordinates one axis samples: the distinct coordinates in
@@ -360,8 +429,7 @@ double iso_interpolate(float p1, float p2, float v)
 void IsoSurface::clear()
 {
     mesh.clear();
-    decltype(face_keys)().swap(face_keys);
-    decltype(vertex_keys)().swap(vertex_keys);
+    forget_keys();
     cells = 0;
     cell_size = 0;
     iso = 0;
@@ -403,36 +471,119 @@ void IsoSurface::polygonise_cell(float a, float b, float c, float h, std::vector
     const int y = cell_coordinate(c, cells, volume->texheight);
     const int z = cell_coordinate(b, cells, volume->texdepth);
     march_cell(a, b, c, h, s, cube, int(volume->index64(x, y, z)), list);
+    flush_pending();
 }
 
-int IsoSurface::vertex_index(const Vector& point)
+int IsoSurface::vertex_index(const Vector& point, bool near_corner)
 {
-    const IsoVertexKey key{rounded_5(point.x), rounded_5(point.y), rounded_5(point.z)};
+    const float x = rounded_value(point.x), y = rounded_value(point.y), z = rounded_value(point.z);
     const int next = int(mesh.vertices.size());
-    const auto found = vertex_keys.try_emplace(key, next);
-    if (!found.second)
-        return found.first->second;
+    const std::vector<Vector>& stored = mesh.vertices;
+    const int index = vertex_keys.find_or_add(
+        hash_floats(x, y, z), next,
+        [&](int i) { return stored[std::size_t(i)].x == x && stored[std::size_t(i)].y == y && stored[std::size_t(i)].z == z; },
+        [&](int i) { return hash_floats(stored[std::size_t(i)].x, stored[std::size_t(i)].y, stored[std::size_t(i)].z); });
+    if (index != next)
+        return index;
 
     // New vertex: the normal is needed only now, from the unrounded point.
     const float d = cell_size;
     const Vector normal(float(sample(point.x - d, point.y, point.z) - sample(point.x + d, point.y, point.z)),
                         float(sample(point.x, point.y - d, point.z) - sample(point.x, point.y + d, point.z)),
                         float(sample(point.x, point.y, point.z - d) - sample(point.x, point.y, point.z + d)));
-    mesh.vertices.emplace_back(round_to_decimals(point.x, 5), round_to_decimals(point.y, 5),
-                               round_to_decimals(point.z, 5), float(next));
+    room_for_one(mesh.vertices);
+    room_for_one(mesh.normals);
+    mesh.vertices.emplace_back(x, y, z, float(next));
     mesh.normals.push_back(normal);
-    mesh.colours.emplace_back(0.5f, 0.5f, 0.7f, 1.0f);
+    if (near_corner_.size() != std::size_t(next))
+        near_corner_.resize(std::size_t(next), 1);   // vertices from earlier calls
+    room_for_one(near_corner_);
+    near_corner_.push_back(near_corner);
     return next;
+}
+
+bool IsoSurface::add_face(int i0, int i1, int i2)
+{
+    const int next = int(pending_faces_.size() / 3);
+    // Three vertices away from lattice corners sit on three edges of this
+    // cell only, never all on one cube face, so no other cell can make
+    // the same triangle and one cell makes it once.
+    const auto near = [this](int i) { return std::size_t(i) >= near_corner_.size() || near_corner_[std::size_t(i)]; };
+    if (near(i0) || near(i1) || near(i2)) {
+        const std::vector<int>& stored = pending_faces_;
+        const int index = face_keys.find_or_add(
+            hash_ints(i0, i1, i2), next,
+            [&](int k) {
+                const int* f = &stored[3 * std::size_t(k)];
+                return f[0] == i0 && f[1] == i1 && f[2] == i2;
+            },
+            [&](int k) {
+                const int* f = &stored[3 * std::size_t(k)];
+                return hash_ints(f[0], f[1], f[2]);
+            });
+        if (index != next)
+            return false;
+    }
+    if (pending_faces_.size() + 3 > pending_faces_.capacity())
+        room_for_one(pending_faces_);
+    pending_faces_.insert(pending_faces_.end(), {i0, i1, i2});
+    return true;
+}
+
+void IsoSurface::flush_pending()
+{
+    // Faces are made into Face records once, at their final count.
+    const std::size_t count = pending_faces_.size() / 3;
+    if (count > flushed_faces_) {
+        const std::size_t total = mesh.faces.size() + (count - flushed_faces_);
+        if (total > mesh.faces.capacity()) {
+            std::vector<Face> bigger;
+            bigger.reserve(std::max(total, mesh.faces.size() + mesh.faces.size() / 2));
+            prefer_huge_pages(bigger.data(), bigger.capacity() * sizeof(Face));
+            bigger.insert(bigger.end(), mesh.faces.begin(), mesh.faces.end());
+            mesh.faces.swap(bigger);
+        }
+        for (std::size_t k = flushed_faces_; k < count; ++k) {
+            mesh.faces.emplace_back();
+            Face& f = mesh.faces.back();
+            f.index[0] = pending_faces_[3 * k];
+            f.index[1] = pending_faces_[3 * k + 1];
+            f.index[2] = pending_faces_[3 * k + 2];
+        }
+        flushed_faces_ = count;
+    }
+    if (mesh.colours.size() < mesh.vertices.size()) {
+        if (mesh.vertices.size() > mesh.colours.capacity()) {
+            std::vector<Vector> bigger;
+            bigger.reserve(std::max(mesh.vertices.size(), mesh.colours.capacity() + mesh.colours.capacity() / 2));
+            prefer_huge_pages(bigger.data(), bigger.capacity() * sizeof(Vector));
+            bigger.insert(bigger.end(), mesh.colours.begin(), mesh.colours.end());
+            mesh.colours.swap(bigger);
+        }
+        mesh.colours.resize(mesh.vertices.size(), Vector(0.5f, 0.5f, 0.7f, 1.0f));
+    }
+}
+
+void IsoSurface::forget_keys()
+{
+    face_keys.clear();
+    vertex_keys.clear();
+    std::vector<unsigned char>().swap(near_corner_);
+    std::vector<int>().swap(pending_faces_);
+    flushed_faces_ = 0;
 }
 
 void IsoSurface::march_cell(float a, float b, float c, float h, const double* s, int cube, int voxel_index,
                             std::vector<int>* list)
 {
     const int mask = edge_table.mask[cube];
-    if (list)
+    if (list) {
+        room_for_one(*list);
         list->push_back(voxel_index);
+    }
 
     Vector point[12];
+    bool near[12];
     int index[12];
     for (int e = 0; e < 12; ++e) {
         index[e] = -1;
@@ -445,6 +596,12 @@ void IsoSurface::march_cell(float a, float b, float c, float h, const double* s,
         point[e] = Vector(float(a + double(h) * (o0[0] + t * (o1[0] - o0[0]))),
                           float(b + double(h) * (o0[1] + t * (o1[1] - o0[1]))),
                           float(c + double(h) * (o0[2] + t * (o1[2] - o0[2]))));
+        // Within one rounding step of either end, along the edge's axis.
+        const int axis = o0[0] != o1[0] ? 0 : o0[1] != o1[1] ? 1 : 2;
+        const float base = axis == 0 ? a : axis == 1 ? b : c;
+        const int at = rounded_int(point[e][axis]);
+        const int low = rounded_int(base), high = rounded_int(float(base + double(h)));
+        near[e] = std::abs(at - low) <= 1 || std::abs(at - high) <= 1;
     }
 
     const signed char* row = tri_table[cube];
@@ -453,18 +610,12 @@ void IsoSurface::march_cell(float a, float b, float c, float h, const double* s,
         for (int corner = 0; corner < 3; ++corner) {
             const int e = row[t + corner];
             if (index[e] < 0)
-                index[e] = vertex_index(point[e]);
+                index[e] = vertex_index(point[e], near[e]);
             v[corner] = index[e];
         }
         if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2])
             continue;
-        if (face_keys.insert(IsoFaceKey{v[0], v[1], v[2]}).second) {
-            mesh.faces.emplace_back();
-            Face& f = mesh.faces.back();
-            f.index[0] = v[0];
-            f.index[1] = v[1];
-            f.index[2] = v[2];
-        }
+        add_face(v[0], v[1], v[2]);
     }
 }
 
@@ -479,55 +630,88 @@ void IsoSurface::march_all(std::vector<int>* list)
     const AxisSamples bz(n, h, vol.texdepth);    // b: the volume's z
     const AxisSamples cy(n, h, vol.texheight);   // c: the volume's y
 
-    // Sample planes at fixed x, indexed [b position][c position]. Each
-    // lattice point is sampled once; a cell reads its corners from the
-    // planes of its low and high x.
-    const int nb = bz.size(), nc = cy.size();
-    const std::size_t plane_size = std::size_t(nb) * std::size_t(nc);
-    std::vector<double> plane_store(2 * plane_size);
-    int plane_x[2] = {-1, -1};
-    auto plane_for = [&](int xi, int avoid) -> const double* {
-        for (int p = 0; p < 2; ++p)
-            if (plane_x[p] == xi)
-                return &plane_store[std::size_t(p) * plane_size];
-        const int p = plane_x[0] == avoid ? 1 : 0;
-        double* plane = &plane_store[std::size_t(p) * plane_size];
-        const int x = ax.coordinate[std::size_t(xi)];
-        for (int zb = 0; zb < nb; ++zb)
+    // A sample is (R + G + B) / 3, so the sum decides whether a corner lies
+    // at or below the iso value: sum <= below.
+    int below = -1;
+    while (below < 765 && double(below + 1) * one_third <= double(iso))
+        ++below;
+
+    // For a block of x positions, one bit per cell along c for every
+    // (x position, b position) row: whether the cell's low corner, and
+    // whether its high corner, lies at or below the iso value. Most cells
+    // are then ruled out a word of 64 at a time; the voxels are read once,
+    // row by row, for all the planes of the block.
+    const int nx = ax.size(), nb = bz.size(), nc = cy.size();
+    const int words = (n + 63) / 64;
+    int span = 1;
+    for (int i = 0; i < n; ++i)
+        span = std::max(span, ax.high[i] - ax.low[i] + 1);
+    const int block = std::min(nx, std::max(32, 2 * span));
+    const std::size_t row_words = 2 * std::size_t(words);   // low mask, then high mask
+    std::vector<std::uint64_t> masks(std::size_t(block) * nb * row_words);
+    std::vector<unsigned char> inside(std::size_t(block) * nc);
+    int first = 0, count = 0;
+    auto fill_block = [&](int from) {
+        first = from;
+        count = std::min(block, nx - from);
+        std::fill(masks.begin(), masks.end(), 0);
+        for (int zb = 0; zb < nb; ++zb) {
             for (int yc = 0; yc < nc; ++yc) {
-                const unsigned char* v = vol.voxels + 4 * vol.index64(x, cy.coordinate[yc], bz.coordinate[zb]);
-                plane[std::size_t(zb) * nc + yc] = double(v[0] + v[1] + v[2]) * one_third;
+                const unsigned char* row = vol.voxels + 4 * vol.index64(0, cy.coordinate[yc], bz.coordinate[zb]);
+                for (int u = 0; u < count; ++u) {
+                    const unsigned char* v = row + 4 * std::size_t(ax.coordinate[std::size_t(first + u)]);
+                    inside[std::size_t(u) * nc + yc] = (v[0] + v[1] + v[2]) <= below;
+                }
             }
-        plane_x[p] = xi;
-        return plane;
+            for (int u = 0; u < count; ++u) {
+                const unsigned char* flags = &inside[std::size_t(u) * nc];
+                std::uint64_t* low = &masks[(std::size_t(u) * nb + zb) * row_words];
+                std::uint64_t* high = low + words;
+                for (int k = 0; k < n; ++k) {
+                    low[k >> 6] |= std::uint64_t(flags[cy.low[k]]) << (k & 63);
+                    high[k >> 6] |= std::uint64_t(flags[cy.high[k]]) << (k & 63);
+                }
+            }
+        }
     };
 
-    const double level = double(iso);
+    const std::uint64_t last_word = n % 64 ? (std::uint64_t(1) << (n % 64)) - 1 : ~std::uint64_t(0);
     double s[8];
     for (int i = 0; i < n; ++i) {
-        const double* p0 = plane_for(ax.low[i], -1);
-        const double* p1 = plane_for(ax.high[i], ax.low[i]);
+        if (count == 0 || ax.low[i] < first || ax.high[i] >= first + count)
+            fill_block(ax.low[i]);
+        const std::size_t u0 = std::size_t(ax.low[i] - first), u1 = std::size_t(ax.high[i] - first);
         const float a = float(i) * h;
+        const int x0 = ax.coordinate[std::size_t(ax.low[i])], x1 = ax.coordinate[std::size_t(ax.high[i])];
         for (int j = 0; j < n; ++j) {
-            const std::size_t z0 = std::size_t(bz.low[j]) * nc, z1 = std::size_t(bz.high[j]) * nc;
+            const std::uint64_t* rows[4] = {&masks[(u0 * nb + std::size_t(bz.low[j])) * row_words],
+                                            &masks[(u0 * nb + std::size_t(bz.high[j])) * row_words],
+                                            &masks[(u1 * nb + std::size_t(bz.low[j])) * row_words],
+                                            &masks[(u1 * nb + std::size_t(bz.high[j])) * row_words]};
             const float b = float(j) * h;
-            for (int k = 0; k < n; ++k) {
-                const int y0 = cy.low[k], y1 = cy.high[k];
-                s[0] = p0[z0 + y0];
-                s[1] = p1[z0 + y0];
-                s[2] = p1[z1 + y0];
-                s[3] = p0[z1 + y0];
-                s[4] = p0[z0 + y1];
-                s[5] = p1[z0 + y1];
-                s[6] = p1[z1 + y1];
-                s[7] = p0[z1 + y1];
-                int cube = 0;
-                for (int q = 0; q < 8; ++q)
-                    cube |= int(s[q] <= level) << q;
-                if (cube == 0 || cube == 255)
-                    continue;
-                const int voxel = int(vol.index64(ax.cell_voxel[i], cy.cell_voxel[k], bz.cell_voxel[j]));
-                march_cell(a, b, float(k) * h, h, s, cube, voxel, list);
+            const int z0 = bz.coordinate[std::size_t(bz.low[j])], z1 = bz.coordinate[std::size_t(bz.high[j])];
+            for (int w = 0; w < words; ++w) {
+                std::uint64_t all = ~std::uint64_t(0), any = 0;
+                for (const std::uint64_t* r : rows) {
+                    all &= r[w] & r[words + w];
+                    any |= r[w] | r[words + w];
+                }
+                std::uint64_t crossed = ~all & any & (w == words - 1 ? last_word : ~std::uint64_t(0));
+                while (crossed) {
+                    const int k = w * 64 + __builtin_ctzll(crossed);
+                    crossed &= crossed - 1;
+                    const int y0 = cy.coordinate[std::size_t(cy.low[k])], y1 = cy.coordinate[std::size_t(cy.high[k])];
+                    const int corner[8][3] = {{x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1},
+                                              {x0, y1, z0}, {x1, y1, z0}, {x1, y1, z1}, {x0, y1, z1}};
+                    int cube = 0;
+                    for (int q = 0; q < 8; ++q) {
+                        const unsigned char* v = vol.voxels + 4 * vol.index64(corner[q][0], corner[q][1], corner[q][2]);
+                        s[q] = double(v[0] + v[1] + v[2]) * one_third;
+                        cube |= int(s[q] <= double(iso)) << q;
+                    }
+                    const int voxel = int(vol.index64(ax.cell_voxel[i], cy.cell_voxel[k], bz.cell_voxel[j]));
+                    march_cell(a, b, float(k) * h, h, s, cube, voxel, list);
+                }
             }
         }
     }
@@ -541,6 +725,7 @@ bool IsoSurface::extract(std::vector<int>* list)
     bool ok = true;
     try {
         march_all(list);
+        flush_pending();
         mesh.vertex_count = int(mesh.vertices.size());
         mesh.face_count = int(mesh.faces.size());
         // The vertex list is complete: the faces can point into it now.
@@ -548,8 +733,7 @@ bool IsoSurface::extract(std::vector<int>* list)
     } catch (const std::bad_alloc&) {
         ok = false;
     }
-    decltype(face_keys)().swap(face_keys);
-    decltype(vertex_keys)().swap(vertex_keys);
+    forget_keys();
     if (!ok) {
         mesh.vertices.resize(vertices_before);
         mesh.normals.resize(normals_before);

@@ -2,36 +2,68 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
-#include <unordered_set>
+#include <algorithm>
 #include <vector>
 
 #include "Mesh.h"
 #include "Vector.h"
 #include "Volume.h"
 
-// A vertex position rounded to 5 decimals, as the integers round_to_decimals
-// produces before dividing: equal keys are equal rounded coordinates.
-struct IsoVertexKey {
-    int x, y, z;
-    bool operator==(const IsoVertexKey& o) const { return x == o.x && y == o.y && z == o.z; }
-};
+// Asks for huge pages on the whole 2 MiB pages inside a large block, so that
+// first writes to it fault once per 2 MiB (a no-op where unsupported).
+void prefer_huge_pages(void* data, std::size_t bytes);
 
-// Three vertex indices in the order the triangle was made.
-struct IsoFaceKey {
-    int i0, i1, i2;
-    bool operator==(const IsoFaceKey& o) const { return i0 == o.i0 && i1 == o.i1 && i2 == o.i2; }
-};
+// An open-addressing hash set of indices into a list that holds the keys
+// themselves (the mesh's vertices or faces): no allocation per entry.
+class IsoIndexTable {
+public:
+    std::vector<int> entries;   // -1: empty; size a power of two
+    std::size_t used = 0;
 
-struct IsoKeyHash {
-    std::size_t operator()(const IsoVertexKey& k) const { return mix(k.x, k.y, k.z); }
-    std::size_t operator()(const IsoFaceKey& k) const { return mix(k.i0, k.i1, k.i2); }
-    static std::size_t mix(int a, int b, int c)
+    void clear()
     {
-        std::uint64_t h = std::uint32_t(a) * 0x9E3779B97F4A7C15ull;
-        h ^= std::uint32_t(b) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
-        h ^= std::uint32_t(c) * 0x165667B19E3779F9ull + (h << 6) + (h >> 2);
-        return std::size_t(h ^ (h >> 29));
+        std::vector<int>().swap(entries);
+        used = 0;
+    }
+
+    // The stored index whose key `same` accepts, or else `fresh`, stored.
+    // hash_of(index) gives the hash of a stored index's key (for growing).
+    template <class Same, class HashOf>
+    int find_or_add(std::size_t hash, int fresh, Same same, HashOf hash_of)
+    {
+        if (2 * (used + 1) > entries.size())
+            grow(hash_of);
+        const std::size_t mask = entries.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            const int stored = entries[i];
+            if (stored < 0) {
+                entries[i] = fresh;
+                ++used;
+                return fresh;
+            }
+            if (same(stored))
+                return stored;
+        }
+    }
+
+private:
+    template <class HashOf>
+    void grow(HashOf hash_of)
+    {
+        const std::size_t size = std::max<std::size_t>(1024, 2 * entries.size());
+        std::vector<int> old;
+        old.reserve(size);
+        prefer_huge_pages(old.data(), size * sizeof(int));
+        old.assign(size, -1);
+        old.swap(entries);
+        const std::size_t mask = entries.size() - 1;
+        for (int stored : old)
+            if (stored >= 0) {
+                std::size_t i = hash_of(stored) & mask;
+                while (entries[i] >= 0)
+                    i = (i + 1) & mask;
+                entries[i] = stored;
+            }
     }
 };
 
@@ -42,8 +74,8 @@ class IsoSurface {
 public:
     Volume* volume = nullptr;                  // not owned
     Mesh mesh;
-    std::unordered_set<IsoFaceKey, IsoKeyHash> face_keys;
-    std::unordered_map<IsoVertexKey, int, IsoKeyHash> vertex_keys;   // rounded point -> vertex index
+    IsoIndexTable face_keys;     // faces by their three indices, in order
+    IsoIndexTable vertex_keys;   // vertices by their rounded coordinates
     int cells = 0;                             // n
     float cell_size = 0;                       // 1/n
     float iso = 0;                             // 0..255 scale of the sample
@@ -66,8 +98,20 @@ public:
 private:
     void march_cell(float a, float b, float c, float h, const double* s, int cube, int voxel_index,
                     std::vector<int>* list);
-    int vertex_index(const Vector& point);
+    int vertex_index(const Vector& point, bool near_corner);
+    bool add_face(int i0, int i1, int i2);
     void march_all(std::vector<int>* list);
+
+    // Per vertex of the running extraction: whether it lies within rounding
+    // of a lattice corner, the only place where points from different
+    // edges can meet, and so the only way a face can repeat.
+    std::vector<unsigned char> near_corner_;
+    // Faces made since the key sets were last emptied, three indices each;
+    // face_keys numbers them. Those before flushed_faces_ are in mesh.
+    std::vector<int> pending_faces_;
+    std::size_t flushed_faces_ = 0;
+    void flush_pending();
+    void forget_keys();
 };
 
 // (v - p1) / (p2 - p1), or 0.5 when p2 equals p1.

@@ -1,0 +1,172 @@
+// Marching cubes on a smooth sphere and a noisy one at 64^3, 128^3 and
+// 256^3, quality 25, 50 and 100. Reports vertices, faces and the process's
+// peak resident memory during the extraction.
+//
+// --dump_grids=DIR writes, instead of running, each case's sampled lattice
+// ((n + 1)^3 doubles, a slowest, then b, then c) as DIR/<kind>_<side>_<quality>.f64
+// for the comparison script.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "IsoSurface.h"
+#include "Volume.h"
+
+namespace {
+
+enum Kind { SPHERE = 0, NOISY = 1 };
+const char* const kind_name[] = {"sphere", "noisy"};
+constexpr float kIso = 128.0f;
+
+std::uint32_t hash3(int x, int y, int z)
+{
+    std::uint32_t h = std::uint32_t(x) * 73856093u ^ std::uint32_t(y) * 19349663u ^ std::uint32_t(z) * 83492791u;
+    h ^= h >> 16;
+    h *= 0x7feb352du;
+    h ^= h >> 15;
+    return h;
+}
+
+// A bright ball of radius 0.35 side, 128 on its surface; the noisy one adds
+// up to +-48 of per-voxel noise, which roughens it and scatters small
+// blobs around it.
+const Volume& volume(Kind kind, int side)
+{
+    static std::map<std::pair<int, int>, std::unique_ptr<Volume>> cache;
+    auto& slot = cache[{kind, side}];
+    if (slot)
+        return *slot;
+    slot = std::make_unique<Volume>();
+    Volume& v = *slot;
+    v.width = v.height = v.depth = side;
+    v.texwidth = v.texheight = v.texdepth = side;
+    v.allocate_zeroed();
+    const double c = side / 2.0, r = 0.35 * side, slope = 512.0 / side;
+    for (int z = 0; z < side; ++z)
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                const double d = std::sqrt((x - c) * (x - c) + (y - c) * (y - c) + (z - c) * (z - c));
+                double value = 128.0 + slope * (r - d);
+                if (kind == NOISY)
+                    value += double(hash3(x, y, z) % 97) - 48.0;
+                const auto byte = static_cast<unsigned char>(std::lround(std::fmin(255.0, std::fmax(0.0, value))));
+                unsigned char* p = v.voxels + 4 * v.index64(x, y, z);
+                p[0] = p[1] = p[2] = p[3] = byte;
+            }
+    return v;
+}
+
+int cells_for(int side, int quality)
+{
+    return int(quality * 0.01 * side);
+}
+
+void reset_peak_memory()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double peak_memory_mib()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0.0;
+}
+
+void BM_IsoSurface(benchmark::State& state)
+{
+    const Kind kind = Kind(state.range(0));
+    const int side = int(state.range(1)), quality = int(state.range(2));
+    Volume& v = const_cast<Volume&>(volume(kind, side));
+    const int n = cells_for(side, quality);
+    int vertices = 0, faces = 0;
+    std::size_t crossed = 0;
+    reset_peak_memory();
+    for (auto _ : state) {
+        IsoSurface iso;
+        iso.volume = &v;
+        iso.cells = n;
+        iso.cell_size = 1.0f / float(n);
+        iso.iso = kIso;
+        std::vector<int> list;
+        iso.extract(&list);
+        vertices = iso.mesh.vertex_count;
+        faces = iso.mesh.face_count;
+        crossed = list.size();
+        benchmark::DoNotOptimize(iso.mesh.vertices.data());
+    }
+    state.counters["vertices"] = vertices;
+    state.counters["faces"] = faces;
+    state.counters["crossed_cells"] = double(crossed);
+    state.counters["peak_MiB"] = peak_memory_mib();
+    state.SetLabel(std::string(kind_name[kind]) + " " + std::to_string(side) + "^3 q" + std::to_string(quality));
+}
+
+void cases(benchmark::internal::Benchmark* b)
+{
+    for (int kind : {SPHERE, NOISY})
+        for (int side : {64, 128, 256})
+            for (int quality : {25, 50, 100})
+                b->Args({kind, side, quality});
+}
+
+BENCHMARK(BM_IsoSurface)->Apply(cases)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The lattice the extraction samples, through IsoSurface::sample.
+bool dump_grids(const std::string& dir)
+{
+    for (int kind : {SPHERE, NOISY})
+        for (int side : {64, 128, 256})
+            for (int quality : {25, 50, 100}) {
+                Volume& v = const_cast<Volume&>(volume(Kind(kind), side));
+                const int n = cells_for(side, quality);
+                IsoSurface iso;
+                iso.volume = &v;
+                iso.cells = n;
+                iso.cell_size = 1.0f / float(n);
+                std::vector<double> grid;
+                grid.reserve(std::size_t(n + 1) * (n + 1) * (n + 1));
+                for (int i = 0; i <= n; ++i)
+                    for (int j = 0; j <= n; ++j)
+                        for (int k = 0; k <= n; ++k)
+                            grid.push_back(iso.sample(float(i) * iso.cell_size, float(j) * iso.cell_size,
+                                                      float(k) * iso.cell_size));
+                const std::string name = dir + "/" + kind_name[kind] + "_" + std::to_string(side) + "_"
+                                         + std::to_string(quality) + ".f64";
+                std::ofstream out(name, std::ios::binary);
+                out.write(reinterpret_cast<const char*>(grid.data()), std::streamsize(grid.size() * sizeof(double)));
+                if (!out)
+                    return false;
+                std::printf("%s %d %g\n", name.c_str(), n + 1, double(kIso));
+            }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const char* flag = "--dump_grids=";
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], flag, std::strlen(flag)) == 0)
+            return dump_grids(argv[i] + std::strlen(flag)) ? 0 : 1;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,112 @@
+#!/usr/bin/python3
+"""Times our marching cubes against scikit-image's on the same sampled grids.
+
+Runs bench/isosurface_bench (built in Release in build-release/ when
+missing) once to dump the lattices it samples, times
+skimage.measure.marching_cubes on each, runs our benchmark on the same
+cases and prints a table. The last line is our total time over
+scikit-image's.
+
+Usage: bench/isosurface_vs_skimage.py [regex of cases, e.g. '256_100']
+"""
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import time
+
+DEBIAN_PYTHON = "/usr/bin/python3"
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+BUILD = os.path.join(ROOT, "build-release")
+BENCH = os.path.join(BUILD, "bench", "isosurface_bench")
+KINDS = {"sphere": 0, "noisy": 1}
+
+
+def ensure_debian_python():
+    # The first python3 on PATH may be one without Debian's packages.
+    if os.path.realpath(sys.executable) != os.path.realpath(DEBIAN_PYTHON):
+        os.execv(DEBIAN_PYTHON, [DEBIAN_PYTHON] + sys.argv)
+    try:
+        import skimage.measure  # noqa: F401
+    except ImportError:
+        sudo = [] if os.geteuid() == 0 else ["sudo"]
+        env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+        subprocess.run(sudo + ["apt-get", "update", "-qq"], check=True, env=env)
+        subprocess.run(sudo + ["apt-get", "install", "-y", "-qq", "python3-skimage"], check=True, env=env)
+        os.execv(DEBIAN_PYTHON, [DEBIAN_PYTHON] + sys.argv)
+
+
+def ensure_bench():
+    if os.path.exists(BENCH):
+        return
+    subprocess.run(["cmake", "-S", ROOT, "-B", BUILD, "-DCMAKE_BUILD_TYPE=Release",
+                    "-DLUMIGRAIN_SANITIZE=OFF", "-DLUMIGRAIN_TESTS=OFF", "-DLUMIGRAIN_BENCH=ON"],
+                   check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", BUILD, "-j", str(os.cpu_count() or 2),
+                    "--target", "isosurface_bench"], check=True)
+
+
+def skimage_seconds(grid, level, repeats):
+    from skimage import measure
+    best = float("inf")
+    faces = 0
+    for _ in range(repeats):
+        start = time.perf_counter()
+        verts, tris, _, _ = measure.marching_cubes(grid, level=level)
+        best = min(best, time.perf_counter() - start)
+        faces = len(tris)
+    return best, faces
+
+
+def main():
+    ensure_debian_python()
+    import numpy as np
+
+    ensure_bench()
+    pattern = re.compile(sys.argv[1] if len(sys.argv) > 1 else ".")
+    with tempfile.TemporaryDirectory() as tmp:
+        listing = subprocess.run([BENCH, "--dump_grids=" + tmp], check=True,
+                                 capture_output=True, text=True).stdout.split("\n")
+        cases = []
+        for line in filter(None, listing):
+            path, points, level = line.split()
+            name = os.path.basename(path)[:-4]
+            if pattern.search(name):
+                cases.append((name, path, int(points), float(level)))
+        if not cases:
+            sys.exit("no case matches")
+
+        theirs = {}
+        for name, path, points, level in cases:
+            grid = np.fromfile(path, dtype=np.float64).reshape(points, points, points)
+            theirs[name] = skimage_seconds(grid, level, 3 if points <= 129 else 2)
+            os.remove(path)
+
+    filters = []
+    for name, _, _, _ in cases:
+        kind, side, quality = name.split("_")
+        filters.append("BM_IsoSurface/%d/%s/%s/" % (KINDS[kind], side, quality))
+    report = subprocess.run([BENCH, "--benchmark_format=json", "--benchmark_min_time=0.2",
+                             "--benchmark_filter=" + "|".join(filters)],
+                            check=True, capture_output=True, text=True).stdout
+    ours = {}
+    for run in json.loads(report)["benchmarks"]:
+        kind, side, quality = run["name"].split("/")[1:4]
+        name = "%s_%s_%s" % ([k for k, v in KINDS.items() if v == int(kind)][0], side, quality)
+        ours[name] = (run["real_time"] / 1000.0, int(run["faces"]))
+
+    print("%-18s %12s %12s %10s %10s %7s" % ("case", "ours s", "skimage s", "our faces", "its faces", "ratio"))
+    total_ours = total_theirs = 0.0
+    for name, _, _, _ in cases:
+        (mine, my_faces), (its, its_faces) = ours[name], theirs[name]
+        total_ours += mine
+        total_theirs += its
+        print("%-18s %12.4f %12.4f %10d %10d %7.2f" % (name, mine, its, my_faces, its_faces, mine / its))
+    print("total: ours %.3f s, skimage %.3f s; our time over its:" % (total_ours, total_theirs))
+    print("%.3f" % (total_ours / total_theirs))
+
+
+if __name__ == "__main__":
+    main()
