@@ -1,0 +1,244 @@
+// Renderer speed on 256^3 synthetic volumes at a 512 x 512 viewport: the
+// texture builds of render modes 1 and 2, and the frame time by render mode,
+// blend mode, shaders and clipping. glFinish ends every timed step; llvmpipe
+// draws on threads of its own, so the times are wall-clock.
+//
+// Needs a display; without one the program runs itself again under
+// `xvfb-run -a`.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include <QGuiApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QSurfaceFormat>
+#include <benchmark/benchmark.h>
+
+#include <GL/gl.h>
+
+#include "SyntheticVolumes.h"
+#include "Volume.h"
+#include "VolumeRenderer.h"
+
+namespace {
+
+constexpr int side = 256;
+constexpr int view = 512;
+
+const SyntheticKind kinds[] = {SyntheticKind::Sphere, SyntheticKind::Gradient, SyntheticKind::Noise};
+const char* const kind_names[] = {"sphere", "gradient", "noise"};
+
+VolumeRenderer* renderer = nullptr;
+std::map<int, std::unique_ptr<Volume>> volumes;
+int built_kind = -1, built_mode = -1;
+
+Volume* volume_of(int kind)
+{
+    auto& v = volumes[kind];
+    if (!v) {
+        v = std::make_unique<Volume>();
+        v->width = v->height = v->depth = side;
+        v->texwidth = v->texheight = v->texdepth = side;
+        if (!v->allocate_zeroed())
+            std::abort();
+        const std::vector<unsigned char> data = make_synthetic_data(kinds[kind], side, side, side, 4);
+        std::memcpy(v->voxels, data.data(), v->byte_count());
+    }
+    return v.get();
+}
+
+void use(int kind, int mode)
+{
+    VolumeRenderer& r = *renderer;
+    r.volume = volume_of(kind);
+    r.render_mode = mode;
+    r.slice_count = side;
+    if (kind != built_kind || mode != built_mode) {
+        r.load_textures();
+        glFinish();
+        built_kind = kind;
+        built_mode = mode;
+    }
+}
+
+void reset_switches()
+{
+    VolumeRenderer& r = *renderer;
+    r.set_blend_mode(1);
+    r.lighting = r.tone = r.boundary = r.silhouette = 0;
+    r.send_shader_toggles();
+    r.clip_planes.clip_set = 0;
+    r.set_view_angles(20, 30, 0);
+}
+
+void draw_frames(benchmark::State& state)
+{
+    for (auto _ : state) {
+        renderer->paintGL();
+        glFinish();
+    }
+    state.SetLabel(kind_names[built_kind]);
+}
+
+// Arguments: render mode, volume kind.
+void BM_Build(benchmark::State& state)
+{
+    const int mode = int(state.range(0)), kind = int(state.range(1));
+    use(kind, mode);
+    for (auto _ : state) {
+        renderer->load_textures();
+        glFinish();
+    }
+    state.SetLabel(kind_names[kind]);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(volume_of(kind)->byte_count()));
+}
+BENCHMARK(BM_Build)
+    ->ArgsProduct({{1, 2}, {0, 1, 2}})
+    ->ArgNames({"mode", "kind"})
+    ->Unit(benchmark::kMillisecond)->UseRealTime()
+    ->Iterations(2);
+
+// Arguments: render mode (4 draws no volume yet), volume kind.
+void BM_FrameByMode(benchmark::State& state)
+{
+    use(int(state.range(1)), int(state.range(0)));
+    reset_switches();
+    draw_frames(state);
+}
+BENCHMARK(BM_FrameByMode)
+    ->ArgsProduct({{1, 2, 3, 4}, {0, 1, 2}})
+    ->ArgNames({"mode", "kind"})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Arguments: render mode, blend mode.
+void BM_FrameByBlend(benchmark::State& state)
+{
+    use(0, int(state.range(0)));
+    reset_switches();
+    renderer->set_blend_mode(int(state.range(1)));
+    draw_frames(state);
+}
+BENCHMARK(BM_FrameByBlend)
+    ->ArgsProduct({{1, 2}, {1, 2, 3}})
+    ->ArgNames({"mode", "blend"})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Render mode 2; shaders 0 off, 1 every toggle on.
+void BM_FrameShaders(benchmark::State& state)
+{
+    use(0, 2);
+    reset_switches();
+    if (state.range(0)) {
+        if (!renderer->ext_loader.shaders_available) {
+            state.SkipWithError("no shader support");
+            return;
+        }
+        renderer->lighting = renderer->tone = renderer->boundary = renderer->silhouette = 1;
+        renderer->send_shader_toggles();
+    }
+    draw_frames(state);
+    reset_switches();
+}
+BENCHMARK(BM_FrameShaders)->Arg(0)->Arg(1)->ArgName("shaders")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Arguments: render mode, clipping 0 off, 1 on.
+void BM_FrameClipping(benchmark::State& state)
+{
+    use(0, int(state.range(0)));
+    reset_switches();
+    renderer->clip_planes.clip_set = state.range(1) ? 0 : 2;
+    draw_frames(state);
+    reset_switches();
+}
+BENCHMARK(BM_FrameClipping)
+    ->ArgsProduct({{1, 2}, {0, 1}})
+    ->ArgNames({"mode", "clip"})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Runs this program again under xvfb-run when there is no display.
+void ensure_display(int argc, char** argv)
+{
+    if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("LUMIGRAIN_BENCH_XVFB"))
+        return;
+    setenv("LUMIGRAIN_BENCH_XVFB", "1", 1);
+    std::vector<char*> args;
+    static char xvfb[] = "xvfb-run", auto_num[] = "-a";
+    args.push_back(xvfb);
+    args.push_back(auto_num);
+    for (int i = 0; i < argc; ++i)
+        args.push_back(argv[i]);
+    args.push_back(nullptr);
+    std::fflush(stdout);
+    execvp(args[0], args.data());
+    std::fprintf(stderr, "renderer_bench: no display and no xvfb-run\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ensure_display(argc, argv);
+    benchmark::Initialize(&argc, argv);
+
+    QSurfaceFormat format;
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    format.setVersion(2, 1);
+    format.setDepthBufferSize(24);
+    format.setStencilBufferSize(8);
+    format.setAlphaBufferSize(8);
+    QSurfaceFormat::setDefaultFormat(format);
+    QGuiApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+
+    QOpenGLContext context;
+    QOffscreenSurface surface;
+    if (!context.create()) {
+        std::fprintf(stderr, "renderer_bench: no OpenGL context\n");
+        return 1;
+    }
+    surface.setFormat(context.format());
+    surface.create();
+    if (!context.makeCurrent(&surface)) {
+        std::fprintf(stderr, "renderer_bench: cannot make the context current\n");
+        return 1;
+    }
+    QOpenGLFramebufferObjectFormat fbo_format;
+    fbo_format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+    fbo_format.setInternalTextureFormat(GL_RGBA8);
+    QOpenGLFramebufferObject fbo(view, view, fbo_format);
+    fbo.bind();
+
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    std::printf("OpenGL: %s | %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+                reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+    // llvmpipe rasterises with LP_NUM_THREADS threads, by default one per core.
+    std::printf("llvmpipe threads: %s\n",
+                threads ? threads : std::to_string(std::thread::hardware_concurrency()).c_str());
+    std::printf("volumes %d^3 RGBA, viewport %d x %d, %d slices in mode 2\n", side, view, view, side);
+    std::fflush(stdout);
+
+    {
+        VolumeRenderer r;
+        renderer = &r;
+        r.initializeGL();
+        r.resizeGL(view, view);
+        r.slice_plane_mode = 0;
+        glClearColor(50 / 255.0f, 50 / 255.0f, 50 / 255.0f, 1);
+        benchmark::RunSpecifiedBenchmarks();
+        renderer = nullptr;
+    }
+    volumes.clear();
+    benchmark::Shutdown();
+    fbo.release();
+    context.doneCurrent();
+    return 0;
+}
