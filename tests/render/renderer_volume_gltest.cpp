@@ -277,3 +277,55 @@ TEST_F(RendererVolume, ModesOutsideOneToThreeDrawNoVolume)
         EXPECT_TRUE(region_all_near(img, img.rect(), QColor(0, 0, 0), 0)) << "mode " << mode;
     }
 }
+
+TEST_F(RendererVolume, VolumeBrightnessDoesNotFollowTheLastMeshNormal)
+{
+    static const unsigned char clear[4] = {0, 0, 0, 0};
+    octant(16, clear);
+    r->slice_count = 16;
+    r->load_textures();
+    const QColor alone = mean_colour(frame(QColor(0, 0, 0)), quadrant(false, false));
+
+    // A speck of a mesh in the far corner whose normals face away from the light.
+    Mesh speck;
+    speck.build({Vector(0, 0, 0), Vector(0.01f, 0, 0), Vector(0, 0.01f, 0)}, {}, {}, {}, {{0, 1, 2}});
+    speck.normals.assign(3, Vector(0, 0, -1));
+    r->meshes.push_back(speck);
+    const QColor with_mesh = mean_colour(frame(QColor(0, 0, 0)), quadrant(false, false));
+    EXPECT_TRUE(reddish(alone)) << colour_text(alone).toStdString();
+    EXPECT_TRUE(colour_near(alone, with_mesh, 2)) << colour_text(with_mesh).toStdString();
+}
+
+TEST_F(RendererVolume, BlendModesAndZoomSetTheirState)
+{
+    const struct {
+        int mode;
+        GLint equation, source, destination;
+    } blends[] = {
+        {1, GL_FUNC_ADD, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
+        {2, GL_MAX, GL_SRC_COLOR, GL_DST_COLOR},
+        {3, GL_MIN, GL_SRC_COLOR, GL_DST_COLOR},
+        {5, GL_MIN, GL_SRC_COLOR, GL_DST_COLOR},   // stored, changes nothing
+    };
+    for (const auto& b : blends) {
+        r->set_blend_mode(b.mode);
+        EXPECT_EQ(r->blend_mode, b.mode);
+        GLint equation = 0, source = 0, destination = 0;
+        glGetIntegerv(GL_BLEND_EQUATION_RGB, &equation);
+        glGetIntegerv(GL_BLEND_SRC_RGB, &source);
+        glGetIntegerv(GL_BLEND_DST_RGB, &destination);
+        EXPECT_EQ(equation, b.equation) << b.mode;
+        EXPECT_EQ(source, b.source) << b.mode;
+        EXPECT_EQ(destination, b.destination) << b.mode;
+    }
+
+    // zoom, expected projection m[0]: the box is +-(256 + zoom); from -256 down none.
+    for (auto [zoom, m0] : {std::pair{0.0f, 1 / 256.0f}, {-255.0f, 1.0f}, {-256.0f, 1.0f}, {-300.0f, 1.0f}}) {
+        r->zoom = zoom;
+        r->resizeGL(256, 256);
+        float m[16];
+        glGetFloatv(GL_PROJECTION_MATRIX, m);
+        EXPECT_FLOAT_EQ(m[0], m0) << zoom;
+        EXPECT_FLOAT_EQ(m[10], zoom > -256 ? -1 / 1024.0f : 1.0f) << zoom;
+    }
+}
