@@ -1,0 +1,285 @@
+// The 3D view's redraw cycle, input and drops, counted with the renderer's
+// frame counter.
+#include <memory>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include "CoreHooks.h"
+#include "PixelChecks.h"
+#include "QtGLWidget.h"
+#include "ViewWindowTest.h"
+
+namespace {
+
+// One view for the suite (starting OpenGL dominates the run time); each
+// test starts from the state between drags.
+class View : public ::testing::Test {
+protected:
+    static std::unique_ptr<QtGLWidget> shared;
+    QtGLWidget* view = nullptr;
+
+    static void SetUpTestSuite()
+    {
+        shared = std::make_unique<QtGLWidget>(nullptr, QStringLiteral("glvoxel"));
+        shared->resize(160, 120);
+    }
+    static void TearDownTestSuite() { shared.reset(); }
+
+    void SetUp() override
+    {
+        view = shared.get();
+        if (!view->context())
+            ASSERT_TRUE(show_and_initialise(*view, *view));
+        view->lod_while_moving = 0;
+        view->clip_interaction = 0;
+        view->renderer.clip_planes.select_plane(-1);
+        view->renderer.pan_x = view->renderer.pan_y = view->renderer.zoom = 0;
+        // Leave the start-up state (every paint draws) behind.
+        view->redraw_event();
+        view->grabFramebuffer();
+    }
+
+    int frames() const { return view->renderer.frames_drawn; }
+
+    // Paints now (grabbing runs paintGL at once; repaint() would only
+    // schedule it): it draws only on request.
+    int frames_after_paint()
+    {
+        view->grabFramebuffer();
+        return frames();
+    }
+
+    void mouse(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, QPoint at)
+    {
+        QMouseEvent event(type, QPointF(at), view->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &event);
+    }
+    void move(QPoint at, Qt::MouseButtons held = Qt::NoButton) { mouse(QEvent::MouseMove, Qt::NoButton, held, at); }
+
+    void key(char c)
+    {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QLatin1Char(c)));
+        QCoreApplication::sendEvent(view, &press);
+    }
+};
+
+std::unique_ptr<QtGLWidget> View::shared;
+
+} // namespace
+
+TEST_F(View, InitialisesStateAndTheBackground)
+{
+    EXPECT_EQ(view->mouse_mode, MOUSE_NONE);
+    EXPECT_EQ(view->renderer.volume, &view->working);
+    EXPECT_EQ(view->volio.volume, &view->working);
+    EXPECT_EQ(view->volio.meshes, &view->renderer.meshes);
+    EXPECT_EQ(view->background, QColor(50, 50, 50));
+    EXPECT_EQ(view->renderer.clip_planes.current, -1);
+    EXPECT_TRUE(view->hasMouseTracking());
+    EXPECT_TRUE(view->acceptDrops());
+    const QImage frame = view->grabFramebuffer();
+    EXPECT_TRUE(region_all_near(frame, QRect(0, 0, 8, 8), QColor(50, 50, 50), 1));
+}
+
+TEST_F(View, IdleMovesDrawNothingAndOneRedrawDrawsOnce)
+{
+    const int before = frames_after_paint();
+    for (int i = 0; i < 5; ++i)
+        move(QPoint(20 + 10 * i, 30));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frames_after_paint(), before);
+
+    view->redraw_event();
+    EXPECT_EQ(view->drawing, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frames_after_paint(), before + 1);
+    EXPECT_EQ(frames_after_paint(), before + 1);
+}
+
+TEST_F(View, LeftDragDrawsEveryMoveUntilTheRelease)
+{
+    const int before = frames_after_paint();
+    mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, QPoint(80, 60));
+    EXPECT_EQ(view->mouse_mode, MOUSE_TRACKBALL);
+    EXPECT_EQ(view->drawing, 1);
+    EXPECT_TRUE(view->renderer.arcball.rotating);
+    EXPECT_EQ(frames_after_paint(), before + 1);
+    move(QPoint(90, 60), Qt::LeftButton);
+    EXPECT_EQ(frames_after_paint(), before + 2);
+
+    // A release that comes before the paint of the last move still shows it.
+    const float turned = view->renderer.arcball.transform[0];
+    move(QPoint(120, 70), Qt::LeftButton);
+    EXPECT_NE(view->renderer.arcball.transform[0], turned);
+    mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, QPoint(120, 70));
+    EXPECT_EQ(view->mouse_mode, MOUSE_NONE);
+    EXPECT_EQ(view->drawing, 0);
+    EXPECT_FALSE(view->renderer.arcball.rotating);
+    EXPECT_EQ(frames_after_paint(), before + 3);
+
+    move(QPoint(10, 10));
+    EXPECT_EQ(frames_after_paint(), before + 3);
+}
+
+TEST_F(View, ReducedDetailWhileDraggingRestoresTheNominalCount)
+{
+    view->lod_while_moving = 1;
+    view->renderer.slice_count = 257;
+    view->renderer.nominal_slice_count = 64;
+    mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, QPoint(50, 50));
+    EXPECT_EQ(view->renderer.slice_count, 128);
+    mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, QPoint(50, 50));
+    EXPECT_EQ(view->renderer.slice_count, 64);
+
+    // Right and middle drags leave the slice count alone.
+    mouse(QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, QPoint(50, 50));
+    EXPECT_EQ(view->renderer.slice_count, 64);
+    mouse(QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, QPoint(50, 50));
+}
+
+TEST_F(View, RightDragZoomsAndMiddleDragDoesNothing)
+{
+    view->renderer.zoom = 0;
+    mouse(QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, QPoint(50, 50));
+    EXPECT_EQ(view->mouse_mode, MOUSE_ZOOM);
+    move(QPoint(50, 62), Qt::RightButton);   // downwards enlarges: the box shrinks
+    EXPECT_EQ(view->renderer.zoom, -12);
+    mouse(QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, QPoint(50, 62));
+
+    const float zoom = view->renderer.zoom;
+    const float rotation = view->renderer.arcball.transform[0];
+    mouse(QEvent::MouseButtonPress, Qt::MiddleButton, Qt::MiddleButton, QPoint(50, 50));
+    EXPECT_EQ(view->mouse_mode, MOUSE_MIDDLE);
+    move(QPoint(90, 10), Qt::MiddleButton);
+    EXPECT_EQ(view->renderer.zoom, zoom);
+    EXPECT_EQ(view->renderer.arcball.transform[0], rotation);
+    mouse(QEvent::MouseButtonRelease, Qt::MiddleButton, Qt::NoButton, QPoint(90, 10));
+}
+
+TEST_F(View, ClipInteractionDragsThePlaneButStillStartsTheTrackball)
+{
+    view->clip_interaction = 1;
+    view->renderer.clip_planes.select_plane(0);
+    mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, QPoint(80, 60));
+    EXPECT_EQ(view->mouse_mode, MOUSE_CLIP_PLANE);
+    EXPECT_TRUE(view->renderer.arcball.rotating);
+    const float rotation = view->renderer.arcball.transform[0];
+    move(QPoint(120, 90), Qt::LeftButton);
+    EXPECT_EQ(view->renderer.arcball.transform[0], rotation);
+    mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, QPoint(120, 90));
+    EXPECT_EQ(view->mouse_mode, MOUSE_NONE);
+}
+
+TEST_F(View, KeysChangeTheRendererAndDrawOnce)
+{
+    const int before = frames_after_paint();
+    key('A');
+    EXPECT_EQ(view->renderer.pan_x, 5);
+    EXPECT_EQ(frames_after_paint(), before + 1);
+    EXPECT_EQ(frames_after_paint(), before + 1);
+
+    const float fov = view->renderer.camera.fov;
+    key('q');
+    EXPECT_EQ(view->renderer.camera.fov, fov + 1);
+    key('?');   // only redraws
+    EXPECT_EQ(frames_after_paint(), before + 2);
+}
+
+TEST_F(View, AResizeDrawsTheNewFramebuffer)
+{
+    const int before = frames_after_paint();
+    view->resize(200, 150);
+    ASSERT_TRUE(process_until([&] { return view->renderer.viewport_width == 200; }));
+    EXPECT_EQ(view->renderer.viewport_height, 150);
+    const QImage frame = view->grabFramebuffer();
+    EXPECT_GT(frames(), before);
+    EXPECT_TRUE(region_all_near(frame, QRect(0, 0, 8, 8), QColor(50, 50, 50), 1));
+    EXPECT_TRUE(region_all_near(frame, QRect(192, 142, 8, 8), QColor(50, 50, 50), 1));
+}
+
+TEST_F(View, DroppingThreeFilesSignalsTheFirstOnceFromTheEventLoop)
+{
+    QSignalSpy spy(view, &QtGLWidget::dragndrop_signal);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/first vol.dat")), QUrl::fromLocalFile(QStringLiteral("/tmp/b.raw")),
+                  QUrl::fromLocalFile(QStringLiteral("/tmp/c.wlz"))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &drop);
+    EXPECT_EQ(spy.count(), 0);   // not inside the drop
+    ASSERT_TRUE(process_until([&] { return spy.count() > 0; }));
+    QTest::qWait(20);
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toString(), QStringLiteral("/tmp/first vol.dat"));
+
+    // Data without URIs is ignored.
+    QMimeData text;
+    text.setText(QStringLiteral("not a file"));
+    QDropEvent plain(QPointF(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &plain);
+    QTest::qWait(20);
+    EXPECT_EQ(spy.count(), 1);
+}
+
+TEST_F(View, StartUpFileIsAnnouncedOnceFromTheEventLoop)
+{
+    QtGLWidget second;
+    second.startup_file = 1;
+    QSignalSpy spy(&second, &QtGLWidget::arc_mode_signal);
+    second.resize(64, 64);
+    ASSERT_TRUE(show_and_initialise(second, second));
+    ASSERT_TRUE(process_until([&] { return spy.count() > 0; }));
+    EXPECT_EQ(second.startup_file, 0);
+    QTest::qWait(20);
+    EXPECT_EQ(spy.count(), 1);
+}
+
+TEST_F(View, CoreHooksShowModalDialogs)
+{
+    ASSERT_TRUE(bool(core_hooks().progress_dialog));
+    ASSERT_TRUE(bool(core_hooks().warning_box));
+    {
+        auto progress = open_progress_dialog(QStringLiteral("Loading RAW Volume..."), 10);
+        EXPECT_FALSE(progress->step(1));
+        QProgressDialog* dialog = nullptr;
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* d = qobject_cast<QProgressDialog*>(w))
+                dialog = d;
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Please Wait"));
+        EXPECT_EQ(dialog->labelText(), QStringLiteral("Loading RAW Volume..."));
+        EXPECT_EQ(dialog->maximum(), 10);
+        EXPECT_TRUE(dialog->isModal());
+        ASSERT_NE(dialog->findChild<QPushButton*>(), nullptr);
+        EXPECT_EQ(dialog->findChild<QPushButton*>()->text(), QStringLiteral("Cancel"));
+        dialog->cancel();
+        EXPECT_TRUE(progress->step(2));
+    }
+
+    QString title, text;
+    int icon = -1;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            title = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    closer.start(10);
+    show_warning_box(QStringLiteral("WARNING"), QStringLiteral("No volume loaded. \n"));
+    EXPECT_EQ(title, QStringLiteral("WARNING"));
+    EXPECT_EQ(text, QStringLiteral("No volume loaded. \n"));
+    EXPECT_EQ(icon, int(QMessageBox::Warning));
+}
