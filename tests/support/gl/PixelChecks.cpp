@@ -133,5 +133,7 @@ QString save_test_image(const QImage& image, const QString& suffix)
     const QString dir = test_output_dir();
     QDir().mkpath(dir);
     const QString path = dir + QLatin1Char('/') + name + suffix + QStringLiteral(".png");
-    return image.save(path, "PNG") ? path : QString();
+    // Without alpha: a cleared framebuffer is often transparent, and the
+    // picture should show what the screen would.
+    return image.convertToFormat(QImage::Format_RGB888).save(path, "PNG") ? path : QString();
 }

@@ -38,6 +38,6 @@ QString colour_text(const QColor& c);
 QString test_output_dir();
 
 // Saves `image` as <dir>/<Suite>.<Test><suffix>.png, named after the running
-// test ('/' of parameterised names becomes '_'); returns the path written,
-// empty when nothing could be written.
+// test ('/' of parameterised names becomes '_'), opaque (alpha dropped);
+// returns the path written, empty when nothing could be written.
 QString save_test_image(const QImage& image, const QString& suffix = QString());
