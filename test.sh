@@ -11,6 +11,7 @@ build=${LUMIGRAIN_TEST_BUILD:-build-test}
 jobs=$(nproc 2>/dev/null || echo 2)
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
   -DLUMIGRAIN_SANITIZE=ON -DLUMIGRAIN_TESTS=ON -DLUMIGRAIN_BENCH=OFF > "$build.configure.log" 2>&1 \
   || { cat "$build.configure.log"; exit 1; }
 cmake --build "$build" -j "$jobs"
