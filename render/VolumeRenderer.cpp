@@ -79,6 +79,10 @@ void VolumeRenderer::initializeGL()
     for (GLuint name : {997u, 998u, 999u})
         glBindTexture(GL_TEXTURE_2D, name);
     glBindTexture(GL_TEXTURE_2D, 0);
+    // A new context (the view was reparented) holds none of the old names.
+    xy_names.clear();
+    xz_names.clear();
+    yz_names.clear();
 
     GLint max_3d = 0;
     glGetIntegerv(GL_MAX_3D_TEXTURE_SIZE, &max_3d);
