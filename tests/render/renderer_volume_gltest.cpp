@@ -329,3 +329,22 @@ TEST_F(RendererVolume, BlendModesAndZoomSetTheirState)
         EXPECT_FLOAT_EQ(m[10], zoom > -256 ? -1 / 1024.0f : 1.0f) << zoom;
     }
 }
+
+TEST_F(RendererVolume, ShaderPairRunsOnlyForTheVolumePass)
+{
+    ASSERT_TRUE(r->ext_loader.shaders_available);
+    static const unsigned char clear[4] = {0, 0, 0, 0};
+    octant(16, clear);
+    r->slice_count = 16;
+    r->load_textures();
+    r->lighting = 1;
+    r->send_shader_toggles();
+    const QImage img = frame(QColor(0, 0, 0));
+    GLint program = -1;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    EXPECT_EQ(program, 0);
+    const QColor corner = mean_colour(img, quadrant(false, false));
+    EXPECT_GT(corner.red(), 40) << colour_text(corner).toStdString();
+    EXPECT_GT(corner.red(), 2 * corner.green()) << colour_text(corner).toStdString();
+    EXPECT_TRUE(region_all_near(img, quadrant(true, true), QColor(0, 0, 0), 2));
+}
