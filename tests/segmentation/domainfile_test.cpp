@@ -260,6 +260,36 @@ ListDomain three_domains()
 constexpr int dir_at(int k) { return 146 + 42 * k; }
 constexpr int field(int k, int entry, int offset) { return dir_at(k) + 2 + 12 * entry + offset; }
 
+// Takes `limit` bytes, then writes nothing more.
+class ShortDevice : public QIODevice {
+public:
+    explicit ShortDevice(qint64 limit) : limit_(limit) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64 length) override
+    {
+        const qint64 taken = std::min(length, limit_ - written_);
+        written_ += taken;
+        return taken > 0 ? taken : -1;
+    }
+
+private:
+    qint64 limit_, written_ = 0;
+};
+
+TEST(DomainFileWrite, AWriteThatFallsShortIsAFailure)
+{
+    const ListDomain src = three_domains();
+    const QByteArray good = write_list(src, 2, 2, 2);
+    for (qint64 limit = 0; limit < good.size(); ++limit) {
+        ShortDevice device(limit);
+        EXPECT_FALSE(DomainFile(&src, 2, 2, 2).write(device)) << "room for " << limit << " bytes";
+    }
+    ShortDevice roomy(good.size());
+    EXPECT_TRUE(DomainFile(&src, 2, 2, 2).write(roomy));
+}
+
 TEST(DomainFileMalformed, NothingCrashesOrReadsOutsideTheFile)
 {
     const ListDomain src = three_domains();

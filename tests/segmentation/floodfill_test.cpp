@@ -2,6 +2,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <queue>
@@ -347,13 +348,15 @@ TEST(Floodfill, LabelsCarryOverUntilReset)
     EXPECT_EQ(e.depth(Vector(4, 0, 0), 50)->voxels, (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
 }
 
+// The 26 neighbour offsets in the order in which a fill tests them.
+constexpr int kTestOrder[26][3] = {
+    {+1, 0, 0},   {-1, 0, 0},   {0, +1, 0},   {0, -1, 0},   {0, 0, +1},   {0, 0, -1},  {-1, +1, 0},
+    {-1, -1, 0},  {+1, +1, 0},  {+1, -1, 0},  {0, +1, +1},  {0, -1, +1},  {+1, 0, +1}, {-1, 0, +1},
+    {-1, -1, +1}, {+1, -1, +1}, {+1, +1, +1}, {-1, +1, +1}, {0, +1, -1},  {0, -1, -1}, {-1, 0, -1},
+    {+1, 0, -1},  {-1, -1, -1}, {+1, -1, -1}, {-1, +1, -1}, {+1, +1, -1}};
+
 TEST(Floodfill, PushNeighboursTestsInTheFixedOrderAndLabelsWhatItPushes)
 {
-    const int order[26][3] = {
-        {+1, 0, 0},   {-1, 0, 0},   {0, +1, 0},   {0, -1, 0},   {0, 0, +1},   {0, 0, -1},  {-1, +1, 0},
-        {-1, -1, 0},  {+1, +1, 0},  {+1, -1, 0},  {0, +1, +1},  {0, -1, +1},  {+1, 0, +1}, {-1, 0, +1},
-        {-1, -1, +1}, {+1, -1, +1}, {+1, +1, +1}, {-1, +1, +1}, {0, +1, -1},  {0, -1, -1}, {-1, 0, -1},
-        {+1, 0, -1},  {-1, -1, -1}, {+1, -1, -1}, {-1, +1, -1}, {+1, +1, -1}};
     Volume v = make_volume(3, 3, 3);
     for (int z = 0; z < 3; ++z)
         for (int y = 0; y < 3; ++y)
@@ -366,9 +369,9 @@ TEST(Floodfill, PushNeighboursTestsInTheFixedOrderAndLabelsWhatItPushes)
     f.push_neighbours(1, 1, 1, stack);
     ASSERT_EQ(stack.size(), 25u);
     for (int i = 1; i < 26; ++i) {
-        EXPECT_EQ(stack[i - 1].x, 1 + order[i][0]);
-        EXPECT_EQ(stack[i - 1].y, 1 + order[i][1]);
-        EXPECT_EQ(stack[i - 1].z, 1 + order[i][2]);
+        EXPECT_EQ(stack[i - 1].x, 1 + kTestOrder[i][0]);
+        EXPECT_EQ(stack[i - 1].y, 1 + kTestOrder[i][1]);
+        EXPECT_EQ(stack[i - 1].z, 1 + kTestOrder[i][2]);
     }
     // Everything pushed is labelled: of the corner's neighbours only the
     // centre, which was expanded but never pushed, is still free.
@@ -481,7 +484,7 @@ std::vector<int32_t> reference_fill(const Volume& v, int sx, int sy, int sz,
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx) {
                     const int nx = x + dx, ny = y + dy, nz = z + dz;
-                    if (nx < 0 || ny < 0 || nz < 0 || nx >= v.texwidth || ny >= v.texheight || nz >= v.texdepth)
+                    if (!voxel_in_bounds(nx, ny, nz, v.texwidth, v.texheight, v.texdepth))
                         continue;
                     char& s = seen[v.index(nx, ny, nz)];
                     if (s || !accepts(nx, ny, nz))
@@ -533,6 +536,134 @@ TEST(Floodfill, SeedBandAndGainFillsMatchAReferenceOnRandomVolumes)
             EXPECT_EQ(gd->voxels, reference_fill(v, sx, sy, sz, [&](int x, int y, int z) {
                           return g.f.accept_gain(x, y, z);
                       }));
+        }
+    }
+}
+
+// The region fill written out plainly: one stack, last in first out,
+// neighbours labelled as they are pushed and tested in the fixed order, the
+// running statistics moved by every acceptance. Sets count to the voxels taken.
+std::vector<int32_t> reference_region(const Volume& v, int sx, int sy, int sz, int channel, double k,
+                                      std::uint32_t capacity, int& count)
+{
+    std::vector<int> history{v.voxels[4 * v.index64(sx, sy, sz) + 3]};
+    double sum = history[0], mean = sum, sd = 100;
+    auto accept = [&](double value) {
+        if (value <= mean - k * sd || value >= mean + k * sd)
+            return false;
+        if (history.size() < capacity) {
+            history.push_back(int(value));
+            sum += value;
+        } else {
+            sum -= history.back();
+            history.back() = int(value);
+            sum += value;
+        }
+        mean = sum / double(history.size());
+        sd = 100;
+        if (history.size() >= 25) {
+            double sq = 0;
+            for (const int e : history)
+                sq += (e - mean) * (e - mean);
+            sd = std::sqrt(sq / double(history.size()));
+        }
+        return true;
+    };
+    std::vector<char> labelled(v.voxel_count(), 0);
+    std::vector<std::array<int, 3>> stack{{sx, sy, sz}};
+    std::vector<int32_t> out;
+    count = 0;
+    while (!stack.empty()) {
+        ++count;
+        const auto [x, y, z] = stack.back();
+        stack.pop_back();
+        labelled[v.index(x, y, z)] = 1;
+        out.push_back(v.index(x, y, z));
+        for (const auto& o : kTestOrder) {
+            const int nx = x + o[0], ny = y + o[1], nz = z + o[2];
+            if (!voxel_in_bounds(nx, ny, nz, v.texwidth, v.texheight, v.texdepth))
+                continue;
+            char& l = labelled[v.index(nx, ny, nz)];
+            if (!l && accept(reference_value(v, nx, ny, nz, channel))) {
+                l = 1;
+                stack.push_back({nx, ny, nz});
+            }
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Voxels joined to the seed through non-zero values by at most depth - 1 steps.
+std::vector<int32_t> reference_depth(const Volume& v, int sx, int sy, int sz, int channel, int depth)
+{
+    std::vector<int> steps(v.voxel_count(), -1);
+    std::queue<std::array<int, 3>> queue;
+    queue.push({sx, sy, sz});
+    steps[v.index(sx, sy, sz)] = 0;
+    std::vector<int32_t> out;
+    while (!queue.empty()) {
+        const auto [x, y, z] = queue.front();
+        queue.pop();
+        const int here = steps[v.index(x, y, z)];
+        out.push_back(v.index(x, y, z));
+        if (here + 1 >= depth)
+            continue;
+        for (const auto& o : kTestOrder) {
+            const int nx = x + o[0], ny = y + o[1], nz = z + o[2];
+            if (!voxel_in_bounds(nx, ny, nz, v.texwidth, v.texheight, v.texdepth))
+                continue;
+            int& s = steps[v.index(nx, ny, nz)];
+            if (s < 0 && reference_value(v, nx, ny, nz, channel) != 0) {
+                s = here + 1;
+                queue.push({nx, ny, nz});
+            }
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// In 3D the region fill's result hangs on the exact test order and on the
+// statistics at each test; the depth fill on the layer that first reaches a voxel.
+TEST(Floodfill, RegionAndDepthFillsMatchAReferenceOnRandomVolumes)
+{
+    std::mt19937 rng(77);
+    const std::array<int, 3> sizes[] = {{7, 5, 6}, {12, 11, 10}, {33, 9, 4}};
+    const double tolerances[] = {0.1, 0.25, 1.0, 2.5};
+    const std::uint32_t capacities[] = {0, 10, 30, 400};
+    for (const auto& size : sizes) {
+        Volume v = make_volume(size[0], size[1], size[2]);
+        for (int round = 0; round < 8; ++round) {
+            const int base = int(rng() % 180);
+            for (std::size_t i = 0; i < v.byte_count(); ++i)
+                v.voxels[i] = (unsigned char)(base + rng() % 64);
+            const int channel = round % 2 == 0 ? 0 : 2;
+            const int sx = int(rng() % size[0]), sy = int(rng() % size[1]), sz = int(rng() % size[2]);
+            const double k = tolerances[round % 4];
+            const std::uint32_t capacity = capacities[(round / 2) % 4];
+            SCOPED_TRACE(testing::Message() << size[0] << "x" << size[1] << "x" << size[2] << " round " << round
+                                            << " k " << k << " capacity " << capacity);
+
+            Engine e(v);
+            e.f.set_channel_mode(channel);
+            auto d = e.region(Vector(float(sx), float(sy), float(sz)), int(capacity), k);
+            int count = 0;
+            EXPECT_EQ(d->voxels, reference_region(v, sx, sy, sz, channel, k, capacity, count));
+            EXPECT_EQ(e.f.count, count);
+
+            // About a third of the voxels read 0 under the channel.
+            for (std::size_t i = 0; i < v.voxel_count(); ++i)
+                if (rng() % 3 == 0)
+                    std::memset(v.voxels + 4 * i, 0, 3);
+            for (const int depth : {1, 2, 3, 6, 100}) {
+                Engine de(v);
+                de.f.set_channel_mode(channel);
+                auto dd = de.depth(Vector(float(sx), float(sy), float(sz)), depth);
+                const auto want = reference_depth(v, sx, sy, sz, channel, depth);
+                EXPECT_EQ(dd->voxels, want) << "depth " << depth;
+                EXPECT_EQ(de.f.count, int(want.size())) << "depth " << depth;
+            }
         }
     }
 }
