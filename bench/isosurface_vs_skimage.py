@@ -7,6 +7,12 @@ skimage.measure.marching_cubes on each, runs our benchmark on the same
 cases and prints a table. The last line is our total time over
 scikit-image's.
 
+Both sides run with the same glibc malloc settings, which keep freed memory
+in the process (GLIBC_TUNABLES below): on virtual machines where a page
+fault costs tens of microseconds, the default settings make every repeated
+run pay again for the pages of its output, and that cost swamps both
+algorithms. Set LUMIGRAIN_COLD_MALLOC=1 to compare with the defaults.
+
 Usage: bench/isosurface_vs_skimage.py [regex of cases, e.g. '256_100']
 """
 import json
@@ -22,10 +28,15 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.path.join(ROOT, "build-release")
 BENCH = os.path.join(BUILD, "bench", "isosurface_bench")
 KINDS = {"sphere": 0, "noisy": 1}
+WARM_MALLOC = "glibc.malloc.trim_threshold=4000000000:glibc.malloc.mmap_threshold=4000000000"
 
 
 def ensure_debian_python():
     # The first python3 on PATH may be one without Debian's packages.
+    warm = os.environ.get("LUMIGRAIN_COLD_MALLOC") != "1"
+    if warm and os.environ.get("GLIBC_TUNABLES") != WARM_MALLOC:
+        os.environ["GLIBC_TUNABLES"] = WARM_MALLOC   # read at start-up: re-exec below
+        os.execve(DEBIAN_PYTHON, [DEBIAN_PYTHON] + sys.argv, os.environ)
     if os.path.realpath(sys.executable) != os.path.realpath(DEBIAN_PYTHON):
         os.execv(DEBIAN_PYTHON, [DEBIAN_PYTHON] + sys.argv)
     try:
@@ -104,6 +115,7 @@ def main():
         total_ours += mine
         total_theirs += its
         print("%-18s %12.4f %12.4f %10d %10d %7.2f" % (name, mine, its, my_faces, its_faces, mine / its))
+    print("malloc: %s" % os.environ.get("GLIBC_TUNABLES", "defaults"))
     print("total: ours %.3f s, skimage %.3f s; our time over its:" % (total_ours, total_theirs))
     print("%.3f" % (total_ours / total_theirs))
 

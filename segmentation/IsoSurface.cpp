@@ -419,6 +419,29 @@ struct AxisSamples {
 
 } // namespace
 
+std::size_t IsoVertexTable::hash(float x, float y, float z)
+{
+    return hash_floats(x, y, z);
+}
+
+void IsoVertexTable::grow()
+{
+    const std::size_t size = std::max<std::size_t>(1024, 2 * entries.size());
+    std::vector<Entry> bigger;
+    bigger.reserve(size);
+    prefer_huge_pages(bigger.data(), size * sizeof(Entry));
+    bigger.assign(size, Entry{0, 0, 0, -1});
+    bigger.swap(entries);
+    const std::size_t mask = size - 1;
+    for (const Entry& e : bigger)
+        if (e.index >= 0) {
+            std::size_t i = hash(e.x, e.y, e.z) & mask;
+            while (entries[i].index >= 0)
+                i = (i + 1) & mask;
+            entries[i] = e;
+        }
+}
+
 double iso_interpolate(float p1, float p2, float v)
 {
     if (p2 == p1)
@@ -474,15 +497,20 @@ void IsoSurface::polygonise_cell(float a, float b, float c, float h, std::vector
     flush_pending();
 }
 
-int IsoSurface::vertex_index(const Vector& point, bool near_corner)
+int IsoSurface::vertex_index(const Vector& point, bool near_corner, EdgeSlot* slot, int stamp)
 {
     const float x = rounded_value(point.x), y = rounded_value(point.y), z = rounded_value(point.z);
+    // The same lattice edge seen from a neighbouring cell: the same vertex
+    // when the rounded point agrees, as the table would answer.
+    if (slot && slot->stamp == stamp) {
+        const Vector& known = mesh.vertices[std::size_t(slot->index)];
+        if (known.x == x && known.y == y && known.z == z)
+            return slot->index;
+    }
     const int next = int(mesh.vertices.size());
-    const std::vector<Vector>& stored = mesh.vertices;
-    const int index = vertex_keys.find_or_add(
-        hash_floats(x, y, z), next,
-        [&](int i) { return stored[std::size_t(i)].x == x && stored[std::size_t(i)].y == y && stored[std::size_t(i)].z == z; },
-        [&](int i) { return hash_floats(stored[std::size_t(i)].x, stored[std::size_t(i)].y, stored[std::size_t(i)].z); });
+    const int index = vertex_keys.find_or_add(x, y, z, IsoVertexTable::hash(x, y, z), next);
+    if (slot)
+        *slot = EdgeSlot{stamp, index};
     if (index != next)
         return index;
 
@@ -574,7 +602,7 @@ void IsoSurface::forget_keys()
 }
 
 void IsoSurface::march_cell(float a, float b, float c, float h, const double* s, int cube, int voxel_index,
-                            std::vector<int>* list)
+                            std::vector<int>* list, EdgeSlot* const* edge_slots, const int* stamps)
 {
     const int mask = edge_table.mask[cube];
     if (list) {
@@ -610,7 +638,7 @@ void IsoSurface::march_cell(float a, float b, float c, float h, const double* s,
         for (int corner = 0; corner < 3; ++corner) {
             const int e = row[t + corner];
             if (index[e] < 0)
-                index[e] = vertex_index(point[e], near[e]);
+                index[e] = edge_slots ? vertex_index(point[e], near[e], edge_slots[e], stamps[e]) : vertex_index(point[e], near[e]);
             v[corner] = index[e];
         }
         if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2])
@@ -675,6 +703,19 @@ void IsoSurface::march_all(std::vector<int>* list)
         }
     };
 
+    // Lattice-edge edge_slots. Along a: one per (b, c) lattice point, for the
+    // current slab. Along b and along c: one per edge of an x plane, for
+    // the two planes of the slab (stamped with the plane's number).
+    const std::size_t side = std::size_t(n) + 1;
+    std::vector<EdgeSlot> along_a(side * side, EdgeSlot{-1, 0});
+    std::vector<EdgeSlot> along_b[2], along_c[2];
+    for (int p = 0; p < 2; ++p) {
+        along_b[p].assign(std::size_t(n) * side, EdgeSlot{-1, 0});   // [b cell][c lattice]
+        along_c[p].assign(side * std::size_t(n), EdgeSlot{-1, 0});   // [b lattice][c cell]
+    }
+    EdgeSlot* edge_slots[12];
+    int stamps[12];
+
     const std::uint64_t last_word = n % 64 ? (std::uint64_t(1) << (n % 64)) - 1 : ~std::uint64_t(0);
     double s[8];
     for (int i = 0; i < n; ++i) {
@@ -710,7 +751,24 @@ void IsoSurface::march_all(std::vector<int>* list)
                         cube |= int(s[q] <= double(iso)) << q;
                     }
                     const int voxel = int(vol.index64(ax.cell_voxel[i], cy.cell_voxel[k], bz.cell_voxel[j]));
-                    march_cell(a, b, float(k) * h, h, s, cube, voxel, list);
+                    for (int e = 0; e < 12; ++e) {
+                        const int* o0 = corner_offset[edge_corner[e][0]];
+                        const int* o1 = corner_offset[edge_corner[e][1]];
+                        const std::size_t jb = std::size_t(j + std::min(o0[1], o1[1]));
+                        const std::size_t kc = std::size_t(k + std::min(o0[2], o1[2]));
+                        const int plane = i + std::min(o0[0], o1[0]);
+                        if (o0[0] != o1[0]) {
+                            edge_slots[e] = &along_a[jb * side + kc];
+                            stamps[e] = i;
+                        } else if (o0[1] != o1[1]) {
+                            edge_slots[e] = &along_b[plane & 1][jb * side + kc];
+                            stamps[e] = plane;
+                        } else {
+                            edge_slots[e] = &along_c[plane & 1][jb * std::size_t(n) + kc];
+                            stamps[e] = plane;
+                        }
+                    }
+                    march_cell(a, b, float(k) * h, h, s, cube, voxel, list, edge_slots, stamps);
                 }
             }
         }

@@ -67,6 +67,47 @@ private:
     }
 };
 
+// An open-addressing hash map from rounded vertex coordinates to vertex
+// indices, keys held in the table so that a lookup touches one place.
+class IsoVertexTable {
+public:
+    struct Entry {
+        float x, y, z;
+        int index;   // -1: empty
+    };
+    std::vector<Entry> entries;   // size a power of two
+    std::size_t used = 0;
+
+    void clear()
+    {
+        std::vector<Entry>().swap(entries);
+        used = 0;
+    }
+
+    // The index stored under (x, y, z), or else `fresh`, stored.
+    int find_or_add(float x, float y, float z, std::size_t hash, int fresh)
+    {
+        if (2 * (used + 1) > entries.size())
+            grow();
+        const std::size_t mask = entries.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            Entry& e = entries[i];
+            if (e.index < 0) {
+                e = Entry{x, y, z, fresh};
+                ++used;
+                return fresh;
+            }
+            if (e.x == x && e.y == y && e.z == z)
+                return e.index;
+        }
+    }
+
+    static std::size_t hash(float x, float y, float z);
+
+private:
+    void grow();
+};
+
 // Marching cubes over a volume's R, G, B mean. Cell coordinates (a, b, c)
 // run over [0, 1] along the volume's x, z and y. The mesh's vertices are in
 // these coordinates, rounded to 5 decimals and shared between cells.
@@ -75,7 +116,7 @@ public:
     Volume* volume = nullptr;                  // not owned
     Mesh mesh;
     IsoIndexTable face_keys;     // faces by their three indices, in order
-    IsoIndexTable vertex_keys;   // vertices by their rounded coordinates
+    IsoVertexTable vertex_keys;  // vertices by their rounded coordinates
     int cells = 0;                             // n
     float cell_size = 0;                       // 1/n
     float iso = 0;                             // 0..255 scale of the sample
@@ -96,9 +137,15 @@ public:
     void draw(int unused) const;
 
 private:
+    // The vertex last made on one lattice edge, valid while its stamp
+    // matches: neighbouring cells find it without a table lookup.
+    struct EdgeSlot {
+        int stamp;
+        int index;
+    };
     void march_cell(float a, float b, float c, float h, const double* s, int cube, int voxel_index,
-                    std::vector<int>* list);
-    int vertex_index(const Vector& point, bool near_corner);
+                    std::vector<int>* list, EdgeSlot* const* edge_slots = nullptr, const int* stamps = nullptr);
+    int vertex_index(const Vector& point, bool near_corner, EdgeSlot* slot = nullptr, int stamp = 0);
     bool add_face(int i0, int i1, int i2);
     void march_all(std::vector<int>* list);
 
