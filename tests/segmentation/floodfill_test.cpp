@@ -465,6 +465,22 @@ TEST(Floodfill, FillsAVolumeWiderThan256)
     const unsigned char* corner = output.voxels + 4 * output.index64(511, 63, 63);
     EXPECT_EQ(std::vector<int>(corner, corner + 4), (std::vector<int>{200, 0, 0, 25}));
     EXPECT_EQ(output.voxels[4 * output.index64(511, 0, 0)], 255);
+
+    // The other fills on a thin volume of the same width, out to its far edge.
+    Volume thin = make_volume(512, 3, 4);
+    for (std::size_t i = 0; i < thin.voxel_count(); ++i)
+        thin.voxels[4 * i] = thin.voxels[4 * i + 3] = 77;
+    set_voxel(thin, 511, 2, 3, 200, 0, 0, 255);
+    Engine t(thin);
+    t.f.set_channel_mode(Floodfill::CHANNEL_RED);
+    EXPECT_EQ(t.depth(Vector(511, 2, 2), 2)->size(), 12u);
+    t.f.reset();
+    EXPECT_EQ(t.region(Vector(511, 0, 0), 10, 1.0)->size(), thin.voxel_count() - 1);
+    t.f.reset();
+    EXPECT_EQ(t.gain_seeded(Vector(510, 2, 3), 78, 200, 0)->voxels,
+              (std::vector<int32_t>{thin.index(510, 2, 3), thin.index(511, 2, 3)}));
+    t.f.reset();
+    EXPECT_EQ(t.gain(77, 0, 0)->size(), thin.voxel_count());
 }
 
 // Breadth-first 26-connected fill from the seed through voxels the predicate accepts.
