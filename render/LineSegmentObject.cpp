@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <locale>
+#include <sstream>
 
 #include <GL/gl.h>
 #include <QList>
@@ -25,9 +27,14 @@ float polyline_length(const std::vector<Vector>& p)
     return sum;
 }
 
+// As a standard stream writes a float (%g, six digits): Qt's own
+// formatting would drop the sign of -0.
 QByteArray number(float v)
 {
-    return QByteArray::number(double(v), 'g', 6);
+    std::ostringstream os;
+    os.imbue(std::locale::classic());
+    os << v;
+    return QByteArray::fromStdString(os.str());
 }
 
 QByteArray three(const Vector& v)

@@ -32,11 +32,15 @@ TEST(LineSegmentFile, WritesOneRecordPerLine)
     QTemporaryDir dir;
     const QString name = dir.filePath("a.msr");
     LineSegmentObject o;
-    add_line(&o, "first line", Vector(1, 0.5f, 0), {Vector(0, 0, 0), Vector(3, 4, 0)}, 12.5f);
+    // Numbers as %g writes them: six digits, the sign of -0 kept.
+    add_line(&o, "first line", Vector(1, 0.5f, 0),
+             {Vector(0, 0, 0), Vector(3, 4, 0), Vector(-0.0f, 1e6f, 1.5e-5f), Vector(123456.7f, -2.25f, 1e-4f)},
+             12.5f);
     add_line(&o, "empty", Vector(0, 0, 1), {}, 0);
     ASSERT_TRUE(o.save(name));
     EXPECT_EQ(read_file_bytes(name),
               "NAME: first line\nCOLOUR: 1 0.5 0\nPOINTS: 0 0 0\nPOINTS: 3 4 0\n"
+              "POINTS: -0 1e+06 1.5e-05\nPOINTS: 123457 -2.25 0.0001\n"
               "NAME: empty\nCOLOUR: 0 0 1\n");
 }
 
