@@ -172,7 +172,8 @@ void QtGLObjectWindow::show_slice(int orientation, int index)
     QLabel* const labels[3] = {xy_label, xz_label, yz_label};
     std::vector<unsigned char>& buffer = *buffers[orientation];
     const SliceSize size = slice_size(v, orientation);
-    extract_slice(v, orientation, index, buffer);
+    if (!extract_slice(v, orientation, index, buffer))
+        return;
 
     if (view->make_gl_current()) {
         glBindTexture(GL_TEXTURE_2D, slice_texture_names[orientation]);
