@@ -158,6 +158,9 @@ TEST_F(VolIOTest, ChannelModesFillTheVoxel)
         {"rgba red takes alpha", 4, {1, 2, 3, 4}, {9, 9, 9, 9}, 1, {4, 0, 0, 4}},
         {"rgba green takes alpha", 4, {1, 2, 3, 4}, {9, 9, 9, 1}, 2, {9, 4, 9, 4}},
         {"rgba blue takes alpha", 4, {1, 2, 3, 4}, {9, 9, 9, 1}, 3, {9, 9, 4, 4}},
+        {"rgba blue keeps a higher alpha", 4, {1, 2, 3, 4}, {9, 9, 9, 90}, 3, {9, 9, 4, 90}},
+        {"rgba grey stores nothing", 4, {1, 2, 3, 4}, {9, 9, 9, 9}, 5, {9, 9, 9, 9}},
+        {"rgba unknown mode stores nothing", 4, {1, 2, 3, 4}, {9, 9, 9, 9}, 0, {9, 9, 9, 9}},
         {"float 1", 6, float_bytes(1.0f), none, 4, {255, 255, 255, 255}},
         {"float 0.5", 6, float_bytes(0.5f), none, 4, {128, 128, 128, 128}},
         {"float 0", 6, float_bytes(0.0f), none, 4, {0, 0, 0, 0}},
@@ -168,6 +171,8 @@ TEST_F(VolIOTest, ChannelModesFillTheVoxel)
         {"float -infinity", 6, float_bytes(-inf), {5, 5, 5, 5}, 4, {0, 0, 0, 0}},
         {"float red", 6, float_bytes(0.5f), {5, 5, 5, 5}, 1, {128, 0, 0, 128}},
         {"float green", 6, float_bytes(0.5f), {5, 5, 5, 5}, 2, {5, 128, 5, 128}},
+        {"float blue wraps", 6, float_bytes(1.5f), {5, 5, 5, 200}, 3, {5, 5, 127, 200}},
+        {"float grey stores nothing", 6, float_bytes(0.5f), {5, 5, 5, 5}, 5, {5, 5, 5, 5}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -184,7 +189,7 @@ TEST_F(VolIOTest, ChannelModesFillTheVoxel)
         ASSERT_EQ(v.texwidth, 32);
         EXPECT_EQ(voxel(v, 15, 15, 15), c.after);
         // A new block is zero outside the data; an overlay keeps the rest.
-        const bool overlay = !(c.before == none) && (c.mode == 2 || c.mode == 3 || c.mode == 5 || c.mode == 9);
+        const bool overlay = !(c.before == none) && (c.mode == 0 || c.mode == 2 || c.mode == 3 || c.mode == 5 || c.mode == 9);
         EXPECT_EQ(voxel(v, 0, 0, 0), (overlay ? Rgba{9, 9, 9, 9} : Rgba{0, 0, 0, 0}));
     }
 }
