@@ -285,6 +285,10 @@ TEST(ClipPlaneFile, MalformedFilesAreRefusedWhole)
         {"not a number", "SIZE: 1\n" + std::string(fresh_p0).replace(3, 1, "x") + "\n", false, 0},
         {"P lines beyond the list ignored", "SIZE: 1\n" + fresh_p0 + "\n" + fresh_p0 + "\n", true, 1},
         {"other lines ignored", "# note\n\nSIZE: 2\nQ: 1\n", true, 2},
+        // Written elsewhere: three exponent digits, CR LF line ends.
+        {"three-digit exponents and CR LF",
+         "SIZE: 1\r\n" + QByteArray::fromStdString(fresh_p0).replace("e+06", "e+006").toStdString() + "\r\n",
+         true, 1},
     };
     QTemporaryDir dir;
     for (const Case& c : cases) {
@@ -297,6 +301,8 @@ TEST(ClipPlaneFile, MalformedFilesAreRefusedWhole)
         EXPECT_EQ(set.load(name), c.ok);
         if (c.ok) {
             EXPECT_EQ(set.planes.size(), c.planes);
+            if (c.planes == 1)   // plane 0 of a fresh set
+                EXPECT_NEAR(set.planes[0].d, 8388610.0, 1.0);
         } else {
             ASSERT_EQ(set.planes.size(), 6u);
             EXPECT_EQ(set.planes[0].trackball.transform[12], 7);
