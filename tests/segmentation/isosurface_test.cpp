@@ -307,6 +307,12 @@ TEST(IsoSurfaceExtraction, MatchesIndependentScanAndCellByCellMarch)
         EXPECT_EQ(iso.mesh.colours.size(), iso.mesh.vertices.size());
         for (const Vector& colour : iso.mesh.colours)
             EXPECT_TRUE(colour == Vector(0.5f, 0.5f, 0.7f) && colour.w == 1.0f);
+        // Stored positions are rounded to 5 decimals (Vector::round).
+        for (const Vector& p : iso.mesh.vertices) {
+            Vector r = p;
+            r.round(5);
+            EXPECT_TRUE(r == p) << p.x << " " << p.y << " " << p.z;
+        }
         // No two vertices share rounded coordinates, and no face repeats.
         std::set<std::tuple<float, float, float>> points;
         for (const Vector& p : iso.mesh.vertices)
