@@ -348,3 +348,93 @@ TEST_F(RendererVolume, ShaderPairRunsOnlyForTheVolumePass)
     EXPECT_GT(corner.red(), 2 * corner.green()) << colour_text(corner).toStdString();
     EXPECT_TRUE(region_all_near(img, quadrant(true, true), QColor(0, 0, 0), 2));
 }
+
+// The view direction of each preset and the stack it picks: with the other
+// two stacks blanked the chosen one still shows the volume; blanked itself,
+// the others show at most edge-on lines.
+TEST_F(RendererVolume, PresetsPickTheStackThatFacesTheViewer)
+{
+    CoreHookCapture hooks;
+    fill(volume, 16, 16, 16);
+    std::fill(volume.voxels, volume.voxels + volume.byte_count(), 0xFF);
+    r->render_mode = RENDER_2D_TEXTURES;
+    r->load_textures();
+    const std::vector<GLuint> stacks[3] = {r->xy_names, r->xz_names, r->yz_names};
+    std::vector<GLuint>* live[3] = {&r->xy_names, &r->xz_names, &r->yz_names};
+
+    const struct {
+        const char* name;
+        float a, b, c;
+        float d[3];
+        int stack;   // 0 XY, 1 XZ, 2 YZ
+    } cases[] = {
+        {"Bottom", 0, 0, 0, {0, 0, -1}, 0}, {"Top", 0, 180, 0, {0, 0, 1}, 0},
+        {"Left", 90, 0, 0, {0, -1, 0}, 1},  {"Right", -90, 0, 0, {0, 1, 0}, 1},
+        {"Front", 0, 90, 0, {1, 0, 0}, 2},  {"Back", 0, -90, 0, {-1, 0, 0}, 2},
+    };
+    const QRect inside(100, 100, 56, 56);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        r->set_view_angles(c.a, c.b, c.c);
+        for (int i = 0; i < 3; ++i)
+            *live[i] = i == c.stack ? stacks[i] : std::vector<GLuint>(stacks[i].size(), 0u);
+        EXPECT_GT(count_near(frame(QColor(0, 0, 0)), inside, QColor(255, 255, 255), 30), 56 * 56 - 10);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(r->view_direction[i], c.d[i], 1e-5f) << i;
+
+        for (int i = 0; i < 3; ++i)
+            *live[i] = i == c.stack ? std::vector<GLuint>(stacks[i].size(), 0u) : stacks[i];
+        EXPECT_LT(count_near(frame(QColor(0, 0, 0)), inside, QColor(255, 255, 255), 30), 56 * 4);
+    }
+
+    // |dx| = |dy| > |dz| is a tie that goes to the XY stack.
+    std::fill(r->arcball.transform, r->arcball.transform + 16, 0.0f);
+    r->arcball.transform[0] = r->arcball.transform[5] = r->arcball.transform[15] = 1;
+    r->arcball.transform[2] = r->arcball.transform[6] = -0.5f;
+    r->arcball.transform[10] = 0.25f;
+    for (int i = 0; i < 3; ++i)
+        *live[i] = i == 0 ? stacks[i] : std::vector<GLuint>(stacks[i].size(), 0u);
+    EXPECT_GT(count_near(frame(QColor(0, 0, 0)), inside, QColor(255, 255, 255), 30), 56 * 56 - 10);
+    EXPECT_FLOAT_EQ(r->view_direction[0], 0.5f);
+    EXPECT_FLOAT_EQ(r->view_direction[1], 0.5f);
+
+    for (int i = 0; i < 3; ++i)
+        *live[i] = stacks[i];   // the renderer deletes its own names
+}
+
+// A frame leaves no texture matrix, program, texture unit state or matrix
+// push behind, whatever the mode and shader toggles.
+TEST_F(RendererVolume, FramesLeaveNoDrawingStateBehind)
+{
+    CoreHookCapture hooks;
+    static const unsigned char clear[4] = {0, 0, 0, 0};
+    octant(16, clear);
+    r->slice_count = 16;
+    for (int mode : {1, 2, 3}) {
+        for (int shaded : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << " shaded " << shaded);
+            r->render_mode = mode;
+            r->load_textures();
+            r->tone = shaded;
+            r->send_shader_toggles();
+            r->set_view_angles(30, 20, 10);
+            frame(QColor(0, 0, 0));
+            GLint matrix_mode = 0, modelview_depth = 0, texture_depth = 0, program = -1;
+            glGetIntegerv(GL_MATRIX_MODE, &matrix_mode);
+            glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &modelview_depth);
+            glGetIntegerv(GL_TEXTURE_STACK_DEPTH, &texture_depth);
+            glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+            EXPECT_EQ(matrix_mode, GL_MODELVIEW);
+            EXPECT_EQ(modelview_depth, 1);
+            EXPECT_EQ(texture_depth, 1);
+            EXPECT_EQ(program, 0);
+            float m[16];
+            glGetFloatv(GL_TEXTURE_MATRIX, m);
+            for (int i = 0; i < 16; ++i)
+                EXPECT_EQ(m[i], i % 5 == 0 ? 1.0f : 0.0f) << i;
+            EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+            EXPECT_FALSE(glIsEnabled(GL_TEXTURE_3D));
+            EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+        }
+    }
+}
