@@ -1,6 +1,6 @@
 // Marching cubes on a smooth sphere and a noisy one at 64^3, 128^3 and
-// 256^3, quality 25, 50 and 100. Reports vertices, faces and the process's
-// peak resident memory during the extraction.
+// 256^3, quality 25, 50 and 100. Reports vertices, faces, crossed cells and
+// the process's peak resident memory, and its rise, during the extractions.
 //
 // --dump_grids=DIR writes, instead of running, each case's sampled lattice
 // ((n + 1)^3 doubles, a slowest, then b, then c) as DIR/<kind>_<side>_<quality>.f64
@@ -76,13 +76,14 @@ void reset_peak_memory()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-double peak_memory_mib()
+// A "VmHWM:" (peak) or "VmRSS:" (current) figure of this process, in MiB.
+double memory_mib(const std::string& field)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
+        if (line.rfind(field, 0) == 0)
+            return std::stod(line.substr(field.size())) / 1024.0;
     return 0.0;
 }
 
@@ -95,6 +96,7 @@ void BM_IsoSurface(benchmark::State& state)
     int vertices = 0, faces = 0;
     std::size_t crossed = 0;
     reset_peak_memory();
+    const double resident_before = memory_mib("VmRSS:");
     for (auto _ : state) {
         IsoSurface iso;
         iso.volume = &v;
@@ -111,7 +113,11 @@ void BM_IsoSurface(benchmark::State& state)
     state.counters["vertices"] = vertices;
     state.counters["faces"] = faces;
     state.counters["crossed_cells"] = double(crossed);
-    state.counters["peak_MiB"] = peak_memory_mib();
+    // Peak resident memory of the process (with the cached test volumes),
+    // and how far the extractions raised it.
+    const double peak = memory_mib("VmHWM:");
+    state.counters["peak_MiB"] = peak;
+    state.counters["extra_MiB"] = peak - resident_before;
     state.SetLabel(std::string(kind_name[kind]) + " " + std::to_string(side) + "^3 q" + std::to_string(quality));
 }
 
