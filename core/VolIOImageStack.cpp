@@ -1,10 +1,133 @@
 #include "VolIO.h"
 
+#include <algorithm>
 #include <cstdio>
 
-// Slice-directory loading is not built yet.
-bool VolIO::load_image_stack(const QString& directory, int)
+#include <QDir>
+#include <QFile>
+#include <QImage>
+
+#include "CoreHooks.h"
+
+namespace {
+
+// The format of every slice is decided once, from the first file's path.
+const char* slice_format(const QString& path)
 {
-    std::printf("ERROR: slice folders are not supported yet: %s\n", directory.toLocal8Bit().constData());
-    return false;
+    if (path.contains(".bmp", Qt::CaseInsensitive))
+        return "BMP";
+    if (path.contains(".png", Qt::CaseInsensitive))
+        return "PNG";
+    return nullptr;
+}
+
+inline unsigned char grey_of(QRgb c)
+{
+    return static_cast<unsigned char>((5 * qBlue(c) + 16 * qGreen(c) + 11 * qRed(c)) >> 5);
+}
+
+// Writes one image into slice z of the block by the channel mode. Only the
+// pixels inside both the image and the grid are read or written.
+void store_slice(const QImage& image, Volume& v, int z, int mode)
+{
+    const QImage rgb = (image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32)
+                           ? image
+                           : image.convertToFormat(QImage::Format_ARGB32);
+    const int w = std::min(rgb.width(), v.texwidth);
+    const int h = std::min(rgb.height(), v.texheight);
+    for (int y = 0; y < h; ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        unsigned char* out = v.voxels + 4 * v.index64(0, y, z);
+        for (int x = 0; x < w; ++x, out += 4) {
+            const QRgb c = line[x];
+            store_channel_value(out, mode, qRed(c), qGreen(c), qBlue(c), grey_of(c));
+        }
+    }
+}
+
+} // namespace
+
+bool VolIO::load_image_stack(const QString& directory, int mode)
+{
+    if (!volume)
+        return false;
+
+    const QDir dir(directory, QStringLiteral("*.png *.bmp"), QDir::Name,
+                   QDir::Files | QDir::NoSymLinks | QDir::Hidden);
+    const QStringList entries = dir.entryList();
+    const int count = int(entries.size());
+    if (count == 0) {
+        show_warning_box("WARNING", "No files found in directory. \n");
+        return false;
+    }
+
+    // The caller passes the directory with its trailing separator.
+    const QString first_path = directory + entries.first();
+    const char* format = slice_format(first_path);
+    QImage first;
+    if (format)
+        first.load(first_path, format);
+    if (first.width() == 0 && first.height() == 0) {
+        show_warning_box("WARNING", "Could not open a file. \n");
+        return false;
+    }
+
+    // Everything is checked before the working volume is touched: a failed
+    // load leaves it as it was.
+    Volume loaded;
+    const int limit = max_3d_texture_size();
+    loaded.texwidth = fit_side(first.width(), limit);
+    loaded.texheight = fit_side(first.height(), limit);
+    loaded.texdepth = fit_side(count, limit);
+    const int first_width = first.width();
+    const int first_height = first.height();
+    first = QImage();
+
+    const int depth = std::min(count, loaded.texdepth);
+    if (depth < count)
+        std::printf("WARNING: %d slice files in %s; the last %d beyond the texture depth %d are ignored\n",
+                    count, QFile::encodeName(directory).constData(), count - depth, loaded.texdepth);
+
+    const bool replaces = channel_mode_replaces(*volume, mode);
+    if (!replaces
+        && (loaded.texwidth != volume->texwidth || loaded.texheight != volume->texheight
+            || loaded.texdepth != volume->texdepth)) {
+        std::printf("ERROR: a %dx%dx%d grid cannot be laid over the %dx%dx%d volume\n", loaded.texwidth,
+                    loaded.texheight, loaded.texdepth, volume->texwidth, volume->texheight, volume->texdepth);
+        return false;
+    }
+    if (replaces) {
+        if (!loaded.allocate_zeroed())
+            return false;
+        loaded.file_type = volume->file_type;
+    } else {
+        loaded = *volume;
+        if (!loaded.voxels)
+            return false;
+    }
+    loaded.file_name = directory;
+    // Data dimensions are the first image's, clamped to the grid.
+    loaded.width = std::min(first_width, loaded.texwidth);
+    loaded.height = std::min(first_height, loaded.texheight);
+    loaded.depth = depth;
+
+    {
+        auto progress = open_progress_dialog("Loading PNG/BMP Volume...", count);
+        // The last file by name is slice 0.
+        for (int i = 0; i < depth; ++i) {
+            if (progress->step(i))
+                break;
+            const QString path = directory + entries.at(count - 1 - i);
+            QImage image(path, format);
+            if (image.isNull()) {
+                std::printf("WARNING: could not read slice %d from %s; it is left empty\n", i,
+                            QFile::encodeName(path).constData());
+                continue;
+            }
+            store_slice(image, loaded, i, mode);
+        }
+    }
+
+    volume->swap(loaded);
+    return true;
 }

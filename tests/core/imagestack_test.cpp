@@ -1,0 +1,234 @@
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "CoreHookCapture.h"
+#include "VolIO.h"
+
+namespace {
+
+struct Rgba {
+    int r, g, b, a;
+    bool operator==(const Rgba& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
+};
+
+std::ostream& operator<<(std::ostream& os, Rgba c)
+{
+    return os << "(" << c.r << ", " << c.g << ", " << c.b << ", " << c.a << ")";
+}
+
+Rgba voxel(const Volume& v, int x, int y, int z)
+{
+    const unsigned char* p = v.voxels + 4 * v.index64(x, y, z);
+    return {p[0], p[1], p[2], p[3]};
+}
+
+// A folder of slice images; the path handed to the loader ends with '/'.
+class SliceFolder {
+public:
+    QTemporaryDir dir;
+    QString path() const { return dir.path() + "/"; }
+
+    void write(const QString& name, int w, int h, QColor fill, const char* format = nullptr)
+    {
+        QImage image(w, h, QImage::Format_RGB32);
+        image.fill(fill);
+        ASSERT_TRUE(image.save(dir.path() + "/" + name, format));
+    }
+    void write_image(const QString& name, const QImage& image, const char* format = nullptr)
+    {
+        ASSERT_TRUE(image.save(dir.path() + "/" + name, format));
+    }
+};
+
+class ImageStack : public ::testing::Test {
+protected:
+    CoreHookCapture hooks;
+    Volume volume;
+    VolIO io;
+    SliceFolder folder;
+    void SetUp() override { io.volume = &volume; }
+};
+
+TEST_F(ImageStack, LastFileByNameIsSliceZeroAndGridIsRoundedUp)
+{
+    folder.write("b.png", 100, 50, QColor(0, 255, 0));
+    folder.write("a.png", 100, 50, QColor(255, 0, 0));
+    folder.write("c.png", 100, 50, QColor(0, 0, 255));
+    ASSERT_TRUE(io.load_image_stack(folder.path(), CHANNEL_GREY));
+
+    EXPECT_EQ(volume.width, 100);
+    EXPECT_EQ(volume.height, 50);
+    EXPECT_EQ(volume.depth, 3);
+    EXPECT_EQ(volume.texwidth, 128);
+    EXPECT_EQ(volume.texheight, 64);
+    EXPECT_EQ(volume.texdepth, 32);
+    EXPECT_EQ(volume.file_name, folder.path());
+
+    EXPECT_EQ(voxel(volume, 0, 0, 0), (Rgba{39, 39, 39, 39}));     // c.png, blue
+    EXPECT_EQ(voxel(volume, 99, 49, 1), (Rgba{127, 127, 127, 127}));  // b.png, green
+    EXPECT_EQ(voxel(volume, 50, 20, 2), (Rgba{87, 87, 87, 87}));   // a.png, red
+    // Not centred: outside the image and above the last slice stay zero.
+    EXPECT_EQ(voxel(volume, 100, 0, 0), (Rgba{0, 0, 0, 0}));
+    EXPECT_EQ(voxel(volume, 0, 50, 0), (Rgba{0, 0, 0, 0}));
+    EXPECT_EQ(voxel(volume, 0, 0, 3), (Rgba{0, 0, 0, 0}));
+    EXPECT_EQ(voxel(volume, 0, 0, 31), (Rgba{0, 0, 0, 0}));
+    ASSERT_EQ(hooks.progress_opened.size(), 1u);
+    EXPECT_EQ(hooks.progress_opened[0], std::make_pair(QString("Loading PNG/BMP Volume..."), 3));
+}
+
+TEST_F(ImageStack, ChannelModesFollowTheGreyRule)
+{
+    folder.write("s.png", 4, 4, QColor(10, 20, 30));
+    const int v = (5 * 30 + 16 * 20 + 11 * 10) >> 5;   // 18
+    struct Case {
+        int mode;
+        Rgba expected;
+    } cases[] = {
+        {CHANNEL_RED, {v, 0, 0, v}},
+        {CHANNEL_GREEN, {0, v, 0, v}},
+        {CHANNEL_BLUE, {0, 0, v, v}},
+        {CHANNEL_RGBA, {10, 20, 30, 18}},
+        {CHANNEL_GREY, {v, v, v, v}},
+    };
+    for (const Case& c : cases) {
+        Volume fresh;
+        io.volume = &fresh;
+        ASSERT_TRUE(io.load_image_stack(folder.path(), c.mode)) << c.mode;
+        EXPECT_EQ(voxel(fresh, 3, 3, 0), c.expected) << "mode " << c.mode;
+    }
+    // White gives 255.
+    folder.write("s.png", 4, 4, QColor(255, 255, 255));
+    io.volume = &volume;
+    ASSERT_TRUE(io.load_image_stack(folder.path(), CHANNEL_RGBA));
+    EXPECT_EQ(voxel(volume, 0, 0, 0), (Rgba{255, 255, 255, 255}));
+}
+
+TEST_F(ImageStack, GreenOverRedBuildsOneTwoColourVolume)
+{
+    folder.write("s.png", 4, 4, QColor(255, 0, 0));
+    ASSERT_TRUE(io.load_image_stack(folder.path(), CHANNEL_RED));
+    folder.write("s.png", 4, 4, QColor(0, 255, 0));
+    ASSERT_TRUE(io.load_image_stack(folder.path(), CHANNEL_GREEN));
+    EXPECT_EQ(voxel(volume, 1, 1, 0), (Rgba{87, 127, 0, 127}));
+}
+
+TEST_F(ImageStack, FirstFileDecidesTheFormatForAll)
+{
+    // X.BMP sorts before a.png (upper case first) and makes every file BMP.
+    folder.write("X.BMP", 8, 8, QColor(255, 255, 255), "BMP");
+    folder.write("a.png", 8, 8, QColor(255, 255, 255), "BMP");   // BMP bytes under a .png name
+    ASSERT_TRUE(io.load_image_stack(folder.path(), CHANNEL_RGBA));
+    EXPECT_EQ(volume.depth, 2);
+    EXPECT_EQ(voxel(volume, 0, 0, 0), (Rgba{255, 255, 255, 255}));   // a.png
+    EXPECT_EQ(voxel(volume, 0, 0, 1), (Rgba{255, 255, 255, 255}));   // X.BMP
+}
+
+TEST_F(ImageStack, ImagesOfOtherSizesAreReadOnlyInsideThemselves)
+{
+    // The first file by name (the top slice) decides the grid; a later,
+    // larger slice is cut at the grid and a smaller one fills its corner.
+    folder.write("a.png", 20, 20, QColor(0, 0, 0));         // slice 2
+    folder.write("b.png", 2, 2, QColor(255, 255, 255));     // slice 1
+    folder.write("c.png", 40, 40, QColor(255, 255, 255));   // slice 0, wider than the 32 grid
+    ASSERT_TRUE(io.load_image_stack(folder.path(), CHANNEL_RGBA));
+    EXPECT_EQ(volume.texwidth, 32);
+    EXPECT_EQ(volume.width, 20);
+    EXPECT_EQ(voxel(volume, 31, 31, 0), (Rgba{255, 255, 255, 255}));
+    EXPECT_EQ(voxel(volume, 1, 1, 1), (Rgba{255, 255, 255, 255}));
+    EXPECT_EQ(voxel(volume, 2, 0, 1), (Rgba{0, 0, 0, 0}));
+}
+
+TEST_F(ImageStack, UnreadableLaterSliceIsSkipped)
+{
+    folder.write("a.png", 4, 4, QColor(255, 255, 255));
+    {
+        QFile bad(folder.dir.path() + "/b.png");
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+        bad.write("not an image");
+    }
+    folder.write("c.png", 4, 4, QColor(255, 255, 255));
+    ASSERT_TRUE(io.load_image_stack(folder.path(), CHANNEL_RGBA));
+    EXPECT_EQ(voxel(volume, 0, 0, 0), (Rgba{255, 255, 255, 255}));
+    EXPECT_EQ(voxel(volume, 0, 0, 1), (Rgba{0, 0, 0, 0}));
+    EXPECT_EQ(voxel(volume, 0, 0, 2), (Rgba{255, 255, 255, 255}));
+    EXPECT_TRUE(hooks.warnings.empty());
+}
+
+TEST_F(ImageStack, SlicesBeyondTheTextureDepthAreIgnored)
+{
+    // With a 512 limit, 513 slices round to a depth of 512: the first file
+    // by name would be slice 512 and is not read.
+    hooks.texture_limit = 512;
+    for (int i = 0; i <= 512; ++i)
+        folder.write(QString("s%1.bmp").arg(i, 3, 10, QChar('0')), 1, 1,
+                     i == 0 ? QColor(255, 255, 255) : QColor(0, 0, 100), "BMP");
+    ASSERT_TRUE(io.load_image_stack(folder.path(), CHANNEL_RGBA));
+    EXPECT_EQ(volume.texdepth, 512);
+    EXPECT_EQ(volume.depth, 512);
+    EXPECT_EQ(volume.byte_count(), std::size_t(32) * 32 * 512 * 4);
+    for (int z = 0; z < 512; ++z)
+        ASSERT_EQ(voxel(volume, 0, 0, z), (Rgba{0, 0, 100, 15})) << z;
+}
+
+TEST_F(ImageStack, CancelKeepsTheSlicesReadSoFar)
+{
+    hooks.cancel_after = 1;
+    for (int i = 0; i < 3; ++i)
+        folder.write(QString("s%1.png").arg(i), 2, 2, QColor(255, 255, 255));
+    ASSERT_TRUE(io.load_image_stack(folder.path(), CHANNEL_RGBA));
+    EXPECT_EQ(voxel(volume, 0, 0, 0).a, 255);
+    EXPECT_EQ(voxel(volume, 0, 0, 1).a, 0);
+}
+
+// Every failure warns (where it should) and leaves the volume as it was.
+TEST_F(ImageStack, FailuresLeaveTheVolumeUntouched)
+{
+    folder.write("keep.png", 4, 4, QColor(10, 20, 30));
+    ASSERT_TRUE(io.load_image_stack(folder.path(), CHANNEL_RGBA));
+    const Volume before = volume;
+
+    QTemporaryDir empty, unreadable, other_size;
+    QFile junk(unreadable.path() + "/a.png");
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("junk");
+    junk.close();
+    QImage big(40, 4, QImage::Format_RGB32);
+    big.fill(Qt::white);
+    ASSERT_TRUE(big.save(other_size.path() + "/a.png"));
+
+    struct Case {
+        QString dir;
+        int mode;
+        QString warning;   // empty: printed only
+    } cases[] = {
+        {empty.path() + "/", CHANNEL_RGBA, "No files found in directory. \n"},
+        {folder.path() + "missing/", CHANNEL_RGBA, "No files found in directory. \n"},
+        {unreadable.path() + "/", CHANNEL_RGBA, "Could not open a file. \n"},
+        {other_size.path() + "/", CHANNEL_GREEN, ""},   // a 64-wide grid cannot overlay the 32-wide one
+    };
+    for (const Case& c : cases) {
+        hooks.warnings.clear();
+        EXPECT_FALSE(io.load_image_stack(c.dir, c.mode)) << c.dir.toStdString();
+        if (c.warning.isEmpty()) {
+            EXPECT_TRUE(hooks.warnings.empty());
+        } else {
+            ASSERT_EQ(hooks.warnings.size(), 1u);
+            EXPECT_EQ(hooks.warnings[0].first, "WARNING");
+            EXPECT_EQ(hooks.warnings[0].second, c.warning);
+        }
+        EXPECT_EQ(volume.file_name, before.file_name);
+        EXPECT_EQ(volume.texwidth, before.texwidth);
+        ASSERT_EQ(volume.byte_count(), before.byte_count());
+        EXPECT_EQ(0, std::memcmp(volume.voxels, before.voxels, before.byte_count()));
+    }
+}
+
+} // namespace
