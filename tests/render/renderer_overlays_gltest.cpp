@@ -121,3 +121,38 @@ TEST_F(RendererOverlays, AnaglyphWritesRedFromTheFirstEyeAndBlueFromTheSecond)
     glGetBooleanv(GL_COLOR_WRITEMASK, mask);
     EXPECT_TRUE(mask[0] && mask[1] && mask[2] && mask[3]);
 }
+
+// Slice planes under the untouched view (looking down -z): slice x = W / 2
+// puts the blue x plane edge-on at x = 0, slice y = H / 4 the red y plane at
+// y = -64, and the green z plane faces the viewer as a 256-unit square.
+// Mode 1 draws outlines only; modes 2 and 3 also texture the planes.
+TEST_F(RendererOverlays, SlicePlanesStandAtTheirSlicesAndTextureFromMode2)
+{
+    volume.texwidth = volume.texheight = volume.texdepth = 16;
+    r->slice_x = 8;
+    r->slice_y = 4;
+    r->slice_z = 12;
+    const unsigned char white[4] = {255, 255, 255, 255};
+    glBindTexture(GL_TEXTURE_2D, 997);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    for (int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        r->slice_plane_mode = mode;
+        r->paintGL();
+        const QImage img = gl().grab();
+        // x plane: column 256 (line width 2), rows 128..384 less the y line.
+        EXPECT_GT(count_near(img, QRect(255, 140, 2, 160), QColor(0, 0, 255), 10), 150);
+        // y plane: row 320, columns 128..384 less the x line.
+        EXPECT_GT(count_near(img, QRect(140, 319, 100, 2), QColor(255, 0, 0), 10), 90);
+        // z plane: the square's left edge at column 128.
+        EXPECT_GT(count_near(img, QRect(127, 140, 2, 160), QColor(0, 255, 0), 10), 150);
+        const QRect inside(150, 150, 90, 90);
+        if (mode == 1)
+            EXPECT_TRUE(region_all_near(img, inside, QColor(0, 0, 0), 0));
+        else
+            EXPECT_TRUE(region_all_near(img, inside, QColor(255, 255, 255), 2));
+    }
+}

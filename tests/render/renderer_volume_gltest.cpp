@@ -438,3 +438,35 @@ TEST_F(RendererVolume, FramesLeaveNoDrawingStateBehind)
         }
     }
 }
+
+// clip_set 0 clips the volume with the clip-plane set, 1 with the untouched
+// second set (the cube faces), any other value not at all: then the clamped
+// texture edge shows on the quads beyond the cube.
+TEST_F(RendererVolume, ClipSetChoosesWhichPlanesCutTheVolume)
+{
+    fill(volume, 16, 16, 16);
+    std::fill(volume.voxels, volume.voxels + volume.byte_count(), 0xFF);
+    r->slice_count = 16;
+    r->load_textures();
+    // The first plane of the clip-plane set keeps x >= 0 only.
+    PlaneWidget& first = r->clip_planes.planes[0];
+    first.a = 1;
+    first.b = first.c = first.d = 0;
+    const QRect left(80, 100, 40, 56), right(136, 100, 40, 56), beyond(10, 100, 40, 56);
+    for (int clip_set : {0, 1, 2}) {
+        SCOPED_TRACE(clip_set);
+        r->clip_planes.clip_set = clip_set;
+        const QImage img = frame(QColor(0, 0, 0));
+        EXPECT_GT(mean_colour(img, right).red(), 80);
+        if (clip_set == 0)
+            EXPECT_TRUE(region_all_near(img, left, QColor(0, 0, 0), 0));
+        else
+            EXPECT_GT(mean_colour(img, left).red(), 80);
+        if (clip_set == 2)
+            EXPECT_GT(mean_colour(img, beyond).red(), 10);
+        else
+            EXPECT_TRUE(region_all_near(img, beyond, QColor(0, 0, 0), 0));
+        for (int i = 0; i < 6; ++i)
+            EXPECT_FALSE(glIsEnabled(GLenum(GL_CLIP_PLANE0 + i))) << i;
+    }
+}
