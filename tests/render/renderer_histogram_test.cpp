@@ -1,9 +1,11 @@
 // The renderer's work that needs no OpenGL: the histogram and the
-// frame-rate figures.
+// frame-rate figures and the view rotations.
+#include <array>
 #include <cmath>
 
 #include <gtest/gtest.h>
 
+#include "Matrix4x4.h"
 #include "Volume.h"
 #include "VolumeRenderer.h"
 
@@ -81,4 +83,59 @@ TEST(RendererFrameRate, TextAndRate)
     EXPECT_EQ(VolumeRenderer::next_power_of_two(0), 1);
     EXPECT_EQ(VolumeRenderer::next_power_of_two(33), 64);
     EXPECT_EQ(VolumeRenderer::next_power_of_two(64), 64);
+}
+
+namespace {
+
+// Upper-left 3 x 3 of the rotation from three angles, column-major.
+std::array<float, 9> rotation3(float a, float b, float c)
+{
+    Matrix4x4 m;
+    m.set_rotation_euler(a, b, c);
+    std::array<float, 9> r{};
+    for (int col = 0; col < 3; ++col)
+        for (int row = 0; row < 3; ++row)
+            r[std::size_t(3 * col + row)] = m.m[4 * col + row];
+    return r;
+}
+
+std::array<float, 9> product3(const std::array<float, 9>& a, const std::array<float, 9>& b)
+{
+    std::array<float, 9> p{};
+    for (int col = 0; col < 3; ++col)
+        for (int row = 0; row < 3; ++row)
+            for (int k = 0; k < 3; ++k)
+                p[std::size_t(3 * col + row)] += a[std::size_t(3 * k + row)] * b[std::size_t(3 * col + k)];
+    return p;
+}
+
+} // namespace
+
+// Absolute presets replace the whole trackball rotation; relative turns
+// start from the trackball's current rotation every time (they do not add
+// up) and keep the transform's scale.
+TEST(RendererView, PresetsAreAbsoluteAndTurnsStartFromTheTrackball)
+{
+    VolumeRenderer r;
+    r.set_view_angles(20, 30, 40);
+    r.set_view_angles(0, 0, 0);   // "Bottom"
+    for (int i = 0; i < 16; ++i)
+        EXPECT_FLOAT_EQ(r.arcball.transform[i], i % 5 == 0 ? 1.0f : 0.0f) << i;
+
+    r.set_view_angles(90, 0, 0);   // "Left"
+    const std::array<float, 9> left = rotation3(90, 0, 0);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_FLOAT_EQ(r.arcball.current_rotation[i], left[std::size_t(i)]) << i;
+
+    for (int i = 0; i < 12; ++i)
+        r.arcball.transform[i] *= 2;   // a zoomed trackball
+    r.rotate_view(0, 0, 10);
+    r.rotate_view(0, 0, 30);
+    const std::array<float, 9> expected = product3(rotation3(0, 0, 30), left);
+    for (int col = 0; col < 3; ++col)
+        for (int row = 0; row < 3; ++row)
+            EXPECT_NEAR(r.arcball.transform[4 * col + row], 2 * expected[std::size_t(3 * col + row)], 1e-5f)
+                << row << "," << col;
+    for (int i = 0; i < 9; ++i)
+        EXPECT_FLOAT_EQ(r.arcball.current_rotation[i], left[std::size_t(i)]) << i;
 }
