@@ -1,4 +1,4 @@
-// The renderer's work that needs no OpenGL: the histogram and the
+// The renderer's work that needs no OpenGL: the histogram, the
 // frame-rate figures and the view rotations.
 #include <array>
 #include <cmath>
