@@ -500,17 +500,38 @@ void IsoSurface::polygonise_cell(float a, float b, float c, float h, std::vector
 int IsoSurface::vertex_index(const Vector& point, bool near_corner, EdgeSlot* slot, int stamp)
 {
     const float x = rounded_value(point.x), y = rounded_value(point.y), z = rounded_value(point.z);
-    // The same lattice edge seen from a neighbouring cell: the same vertex
-    // when the rounded point agrees, as the table would answer.
-    if (slot && slot->stamp == stamp) {
-        const Vector& known = mesh.vertices[std::size_t(slot->index)];
-        if (known.x == x && known.y == y && known.z == z)
-            return slot->index;
-    }
     const int next = int(mesh.vertices.size());
-    const int index = vertex_keys.find_or_add(x, y, z, IsoVertexTable::hash(x, y, z), next);
-    if (slot)
-        *slot = EdgeSlot{stamp, index};
+    int index;
+    if (slot) {
+        if (slot->stamp != stamp) {
+            slot->stamp = stamp;
+            slot->count = 0;
+        }
+        for (int k = 0; k < slot->count; ++k) {
+            const Vector& known = mesh.vertices[std::size_t(slot->index[k])];
+            if (known.x == x && known.y == y && known.z == z)
+                return slot->index[k];
+        }
+        // Vertices away from corners stay out of the table while the slot
+        // can list them. Such a point can only equal a vertex of its own
+        // edge, so it needs the table only for vertices that went there
+        // unlisted (earlier single cells, full slots).
+        if (near_corner || slot->count == 4) {
+            index = vertex_keys.find_or_add(x, y, z, IsoVertexTable::hash(x, y, z), next);
+            if (index == next && slot->count == 4)
+                ++unlisted_keys_;
+        } else {
+            index = unlisted_keys_ ? vertex_keys.find(x, y, z, IsoVertexTable::hash(x, y, z)) : -1;
+            if (index < 0)
+                index = next;
+        }
+        if (slot->count < 4)
+            slot->index[slot->count++] = index;
+    } else {
+        index = vertex_keys.find_or_add(x, y, z, IsoVertexTable::hash(x, y, z), next);
+        if (index == next)
+            ++unlisted_keys_;
+    }
     if (index != next)
         return index;
 
@@ -596,6 +617,7 @@ void IsoSurface::forget_keys()
 {
     face_keys.clear();
     vertex_keys.clear();
+    unlisted_keys_ = 0;
     std::vector<unsigned char>().swap(near_corner_);
     std::vector<int>().swap(pending_faces_);
     flushed_faces_ = 0;
@@ -707,11 +729,11 @@ void IsoSurface::march_all(std::vector<int>* list)
     // current slab. Along b and along c: one per edge of an x plane, for
     // the two planes of the slab (stamped with the plane's number).
     const std::size_t side = std::size_t(n) + 1;
-    std::vector<EdgeSlot> along_a(side * side, EdgeSlot{-1, 0});
+    std::vector<EdgeSlot> along_a(side * side, EdgeSlot{-1, 0, {}});
     std::vector<EdgeSlot> along_b[2], along_c[2];
     for (int p = 0; p < 2; ++p) {
-        along_b[p].assign(std::size_t(n) * side, EdgeSlot{-1, 0});   // [b cell][c lattice]
-        along_c[p].assign(side * std::size_t(n), EdgeSlot{-1, 0});   // [b lattice][c cell]
+        along_b[p].assign(std::size_t(n) * side, EdgeSlot{-1, 0, {}});   // [b cell][c lattice]
+        along_c[p].assign(side * std::size_t(n), EdgeSlot{-1, 0, {}});   // [b lattice][c cell]
     }
     EdgeSlot* edge_slots[12];
     int stamps[12];

@@ -102,6 +102,21 @@ public:
         }
     }
 
+    // The index stored under (x, y, z), or -1.
+    int find(float x, float y, float z, std::size_t hash) const
+    {
+        if (entries.empty())
+            return -1;
+        const std::size_t mask = entries.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            const Entry& e = entries[i];
+            if (e.index < 0)
+                return -1;
+            if (e.x == x && e.y == y && e.z == z)
+                return e.index;
+        }
+    }
+
     static std::size_t hash(float x, float y, float z);
 
 private:
@@ -137,11 +152,15 @@ public:
     void draw(int unused) const;
 
 private:
-    // The vertex last made on one lattice edge, valid while its stamp
-    // matches: neighbouring cells find it without a table lookup.
+    // The vertices met on one lattice edge, valid while the stamp matches.
+    // A point on a lattice edge can equal, after rounding, only a vertex of
+    // the same edge or one within rounding of a lattice corner; so the key
+    // table holds only the latter, and the edge's few vertices (float
+    // rounding can give each of its four cells its own point) sit here.
     struct EdgeSlot {
         int stamp;
-        int index;
+        int count;
+        int index[4];
     };
     void march_cell(float a, float b, float c, float h, const double* s, int cube, int voxel_index,
                     std::vector<int>* list, EdgeSlot* const* edge_slots = nullptr, const int* stamps = nullptr);
@@ -153,6 +172,8 @@ private:
     // of a lattice corner, the only place where points from different
     // edges can meet, and so the only way a face can repeat.
     std::vector<unsigned char> near_corner_;
+    // Keys in vertex_keys that no edge slot lists.
+    std::size_t unlisted_keys_ = 0;
     // Faces made since the key sets were last emptied, three indices each;
     // face_keys numbers them. Those before flushed_faces_ are in mesh.
     std::vector<int> pending_faces_;
