@@ -71,6 +71,24 @@ def skimage_seconds(grid, level, repeats):
     return best, faces
 
 
+def our_seconds(name):
+    # Best of three, as for scikit-image: the first run of a large case
+    # also pays for fresh memory.
+    kind, side, quality = name.split("_")
+    case = "BM_IsoSurface/%d/%s/%s/" % (KINDS[kind], side, quality)
+    report = subprocess.run([BENCH, "--benchmark_format=json", "--benchmark_min_time=0.1",
+                             "--benchmark_repetitions=3", "--benchmark_filter=^" + case],
+                            check=True, capture_output=True, text=True).stdout
+    best = None
+    for run in json.loads(report)["benchmarks"]:
+        if run.get("run_type") == "aggregate":
+            continue
+        seconds = run["real_time"] / 1000.0
+        if best is None or seconds < best[0]:
+            best = (seconds, int(run["faces"]))
+    return best
+
+
 def main():
     ensure_debian_python()
     import numpy as np
@@ -89,30 +107,15 @@ def main():
         if not cases:
             sys.exit("no case matches")
 
-        theirs = {}
+        # Each case runs on both sides back to back, so that a change in
+        # the machine's load between cases falls on both alike.
+        theirs, ours = {}, {}
         for name, path, points, level in cases:
             grid = np.fromfile(path, dtype=np.float64).reshape(points, points, points)
             theirs[name] = skimage_seconds(grid, level, 3)
+            del grid
             os.remove(path)
-
-    filters = []
-    for name, _, _, _ in cases:
-        kind, side, quality = name.split("_")
-        filters.append("BM_IsoSurface/%d/%s/%s/" % (KINDS[kind], side, quality))
-    # Best of three, as for scikit-image: the first run of a large case
-    # also pays for fresh memory.
-    report = subprocess.run([BENCH, "--benchmark_format=json", "--benchmark_min_time=0.1",
-                             "--benchmark_repetitions=3", "--benchmark_filter=" + "|".join(filters)],
-                            check=True, capture_output=True, text=True).stdout
-    ours = {}
-    for run in json.loads(report)["benchmarks"]:
-        if run.get("run_type") == "aggregate":
-            continue
-        kind, side, quality = run["name"].split("/")[1:4]
-        name = "%s_%s_%s" % ([k for k, v in KINDS.items() if v == int(kind)][0], side, quality)
-        seconds = run["real_time"] / 1000.0
-        if name not in ours or seconds < ours[name][0]:
-            ours[name] = (seconds, int(run["faces"]))
+            ours[name] = our_seconds(name)
 
     print("%-18s %12s %12s %10s %10s %7s" % ("case", "ours s", "skimage s", "our faces", "its faces", "ratio"))
     total_ours = total_theirs = 0.0

@@ -502,31 +502,22 @@ int IsoSurface::vertex_index(const Vector& point, bool near_corner, EdgeSlot* sl
     const float x = rounded_value(point.x), y = rounded_value(point.y), z = rounded_value(point.z);
     const int next = int(mesh.vertices.size());
     int index;
-    if (slot) {
-        if (slot->stamp != stamp) {
-            slot->stamp = stamp;
-            slot->count = 0;
-        }
-        for (int k = 0; k < slot->count; ++k) {
-            const Vector& known = mesh.vertices[std::size_t(slot->index[k])];
-            if (known.x == x && known.y == y && known.z == z)
-                return slot->index[k];
-        }
-        // Vertices away from corners stay out of the table while the slot
-        // can list them. Such a point can only equal a vertex of its own
-        // edge, so it needs the table only for vertices that went there
-        // unlisted (earlier single cells, full slots).
-        if (near_corner || slot->count == 4) {
+    if (slot && slot->stamp == stamp) {
+        const Vector& known = mesh.vertices[std::size_t(slot->index)];
+        if (known.x == x && known.y == y && known.z == z)
+            return slot->index;
+        // A further point on this edge: the table keeps it.
+        index = vertex_keys.find_or_add(x, y, z, IsoVertexTable::hash(x, y, z), next);
+        if (index == next)
+            ++unlisted_keys_;
+    } else if (slot) {
+        // A point away from corners can only equal a vertex of its own
+        // edge: it needs the table only for vertices that no slot lists.
+        if (near_corner)
             index = vertex_keys.find_or_add(x, y, z, IsoVertexTable::hash(x, y, z), next);
-            if (index == next && slot->count == 4)
-                ++unlisted_keys_;
-        } else {
-            index = unlisted_keys_ ? vertex_keys.find(x, y, z, IsoVertexTable::hash(x, y, z)) : -1;
-            if (index < 0)
-                index = next;
-        }
-        if (slot->count < 4)
-            slot->index[slot->count++] = index;
+        else if (!unlisted_keys_ || (index = vertex_keys.find(x, y, z, IsoVertexTable::hash(x, y, z))) < 0)
+            index = next;
+        *slot = EdgeSlot{stamp, index};
     } else {
         index = vertex_keys.find_or_add(x, y, z, IsoVertexTable::hash(x, y, z), next);
         if (index == next)
@@ -696,8 +687,13 @@ void IsoSurface::march_all(std::vector<int>* list)
     int span = 1;
     for (int i = 0; i < n; ++i)
         span = std::max(span, ax.high[i] - ax.low[i] + 1);
-    const int block = std::min(nx, std::max(32, 2 * span));
     const std::size_t row_words = 2 * std::size_t(words);   // low mask, then high mask
+    // Wide blocks read each voxel row in long runs; the masks stay within
+    // a few MiB.
+    const std::size_t mask_budget = std::size_t(8) << 20;
+    const std::size_t per_position = std::size_t(nb) * row_words * sizeof(std::uint64_t);
+    const int wide = int(std::min<std::size_t>(std::size_t(nx), mask_budget / per_position));
+    const int block = std::min(nx, std::max({32, 2 * span, wide}));
     std::vector<std::uint64_t> masks(std::size_t(block) * nb * row_words);
     std::vector<unsigned char> inside(std::size_t(block) * nc);
     int first = 0, count = 0;
@@ -729,11 +725,11 @@ void IsoSurface::march_all(std::vector<int>* list)
     // current slab. Along b and along c: one per edge of an x plane, for
     // the two planes of the slab (stamped with the plane's number).
     const std::size_t side = std::size_t(n) + 1;
-    std::vector<EdgeSlot> along_a(side * side, EdgeSlot{-1, 0, {}});
+    std::vector<EdgeSlot> along_a(side * side, EdgeSlot{-1, 0});
     std::vector<EdgeSlot> along_b[2], along_c[2];
     for (int p = 0; p < 2; ++p) {
-        along_b[p].assign(std::size_t(n) * side, EdgeSlot{-1, 0, {}});   // [b cell][c lattice]
-        along_c[p].assign(side * std::size_t(n), EdgeSlot{-1, 0, {}});   // [b lattice][c cell]
+        along_b[p].assign(std::size_t(n) * side, EdgeSlot{-1, 0});   // [b cell][c lattice]
+        along_c[p].assign(side * std::size_t(n), EdgeSlot{-1, 0});   // [b lattice][c cell]
     }
     EdgeSlot* edge_slots[12];
     int stamps[12];

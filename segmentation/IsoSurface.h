@@ -152,15 +152,15 @@ public:
     void draw(int unused) const;
 
 private:
-    // The vertices met on one lattice edge, valid while the stamp matches.
-    // A point on a lattice edge can equal, after rounding, only a vertex of
-    // the same edge or one within rounding of a lattice corner; so the key
-    // table holds only the latter, and the edge's few vertices (float
-    // rounding can give each of its four cells its own point) sit here.
+    // The vertex made first on one lattice edge, valid while the stamp
+    // matches. A point on a lattice edge can equal, after rounding, only a
+    // vertex of the same edge or one within rounding of a lattice corner;
+    // so the key table holds only the latter and the edges' further
+    // vertices (float rounding can give each of an edge's four cells its
+    // own point), and stays small.
     struct EdgeSlot {
         int stamp;
-        int count;
-        int index[4];
+        int index;
     };
     void march_cell(float a, float b, float c, float h, const double* s, int cube, int voxel_index,
                     std::vector<int>* list, EdgeSlot* const* edge_slots = nullptr, const int* stamps = nullptr);
