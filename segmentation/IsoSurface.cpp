@@ -527,10 +527,22 @@ int IsoSurface::vertex_index(const Vector& point, bool near_corner, EdgeSlot* sl
         return index;
 
     // New vertex: the normal is needed only now, from the unrounded point.
+    // The six voxels are located before any is read, so that their cache
+    // misses overlap.
     const float d = cell_size;
-    const Vector normal(float(sample(point.x - d, point.y, point.z) - sample(point.x + d, point.y, point.z)),
-                        float(sample(point.x, point.y - d, point.z) - sample(point.x, point.y + d, point.z)),
-                        float(sample(point.x, point.y, point.z - d) - sample(point.x, point.y, point.z + d)));
+    const Volume& vol = *volume;
+    const float at[6][3] = {{point.x - d, point.y, point.z}, {point.x + d, point.y, point.z},
+                            {point.x, point.y - d, point.z}, {point.x, point.y + d, point.z},
+                            {point.x, point.y, point.z - d}, {point.x, point.y, point.z + d}};
+    const unsigned char* voxel[6];
+    for (int q = 0; q < 6; ++q)
+        voxel[q] = vol.voxels + 4 * vol.index64(sample_coordinate(at[q][0], cells, vol.texwidth),
+                                                sample_coordinate(at[q][2], cells, vol.texheight),
+                                                sample_coordinate(at[q][1], cells, vol.texdepth));
+    double s[6];
+    for (int q = 0; q < 6; ++q)
+        s[q] = double(voxel[q][0] + voxel[q][1] + voxel[q][2]) * one_third;
+    const Vector normal(float(s[0] - s[1]), float(s[2] - s[3]), float(s[4] - s[5]));
     room_for_one(mesh.vertices);
     room_for_one(mesh.normals);
     mesh.vertices.emplace_back(x, y, z, float(next));
