@@ -131,7 +131,7 @@ public:
     Volume* volume = nullptr;                  // not owned
     Mesh mesh;
     IsoIndexTable face_keys;     // faces by their three indices, in order
-    IsoVertexTable vertex_keys;  // vertices by their rounded coordinates
+    IsoVertexTable vertex_keys;  // by rounded coordinates: vertices no edge slot answers for
     int cells = 0;                             // n
     float cell_size = 0;                       // 1/n
     float iso = 0;                             // 0..255 scale of the sample
