@@ -1,0 +1,193 @@
+// Construction, the info dialog, the connections and the editor openers.
+#include "QtMainWindow.h"
+
+#include <QDialog>
+#include <QIcon>
+#include <QImage>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include "QtGLObjectWindow.h"
+#include "QtGLWidget.h"
+#include "QtSliceFrame.h"
+
+namespace {
+const char* const kPositionZero = "Position: x=0 y=0 z=0 \t Colour: r=0 g=0 b=0";
+}
+
+QtMainWindow::QtMainWindow(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName("example application main window");
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    central = new QtGLObjectWindow(this, "editor");
+    central->setFocus();
+    setCentralWidget(central);
+
+    QImage icon;
+    if (icon.load("icon.png"))
+        setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+    else
+        setWindowIcon(QIcon());
+
+    build_menus();
+
+    // The editor dialogs (transfer function "QtTransferFunction", volume
+    // "QtVolumeEditor", clipping "QtTransformEditor", measure
+    // "QtMeasureEditor", domain "QtDomainEditor", view "QtViewEditor") are
+    // created here, hidden, once they exist; the transfer-function editor
+    // then becomes the renderer's histogram owner.
+
+    build_info_dialog();
+    make_connections();
+
+    status = statusBar();
+    status->setObjectName("status");
+    status->showMessage("Ready", 2000);
+
+    resize(stored_width, stored_height);
+}
+
+QtGLWidget* QtMainWindow::view() const
+{
+    return central->view;
+}
+
+void QtMainWindow::build_info_dialog()
+{
+    info_dialog = new QDialog(this);
+    info_dialog->setObjectName("Info");
+    info_dialog->setModal(false);
+    auto* layout = new QVBoxLayout(info_dialog);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSpacing(0);
+    filename_label = new QLabel("Filename: ", info_dialog);
+    datatype_label = new QLabel("Data Type: ", info_dialog);
+    resolution_label = new QLabel("Resolution: ", info_dialog);
+    auto* gap = new QLabel(info_dialog);
+    gap->setMinimumHeight(2 * gap->sizeHint().height());
+    auto* cursor = new QLabel("Cursor (Texture Space):", info_dialog);
+    position_label = new QLabel(kPositionZero, info_dialog);
+    for (QLabel* l : {filename_label, datatype_label, resolution_label, gap, cursor, position_label})
+        layout->addWidget(l, 1);
+}
+
+void QtMainWindow::make_connections()
+{
+    QtGLWidget* v = view();
+    QtSliceFrame* xy = central->xy_frame;
+    QtSliceFrame* xz = central->xz_frame;
+    QtSliceFrame* yz = central->yz_frame;
+
+    // Main window to the view and the central window.
+    connect(this, &QtMainWindow::redraw_event, v, &QtGLWidget::redraw_event);
+    connect(this, &QtMainWindow::frames_redraw_signal, central, &QtGLObjectWindow::frames_redraw_slot);
+
+    // Slice frames. A click must reach the view's pixel slots (seed and 3D
+    // cursor) before the main window's: those connections go first here
+    // once the view has them.
+    connect(xy, &QtSliceFrame::pixel_signal, this, &QtMainWindow::pixelXY_slot);
+    connect(xz, &QtSliceFrame::pixel_signal, this, &QtMainWindow::pixelXZ_slot);
+    connect(yz, &QtSliceFrame::pixel_signal, this, &QtMainWindow::pixelYZ_slot);
+    connect(xy, &QtSliceFrame::selected_signal, xz, &QtSliceFrame::selected_slot);
+    connect(xy, &QtSliceFrame::selected_signal, yz, &QtSliceFrame::selected_slot);
+    connect(xz, &QtSliceFrame::selected_signal, xy, &QtSliceFrame::selected_slot);
+    connect(xz, &QtSliceFrame::selected_signal, yz, &QtSliceFrame::selected_slot);
+    connect(yz, &QtSliceFrame::selected_signal, xz, &QtSliceFrame::selected_slot);
+    connect(yz, &QtSliceFrame::selected_signal, xy, &QtSliceFrame::selected_slot);
+    // The frames' end_linesegment_signal reaches the view's line slot here
+    // once the view has it.
+
+    // The editor dialogs and their panels are connected to the view here
+    // once they exist, and the view's answers to them.
+
+    // The view back to the central window and the main window.
+    connect(v, &QtGLWidget::arc_mode_signal, this, &QtMainWindow::arc_mode_slot);
+    connect(v, &QtGLWidget::frames_redraw_signal, central, &QtGLObjectWindow::frames_redraw_slot);
+    connect(v, &QtGLWidget::dragndrop_signal, this, &QtMainWindow::dragndrop_slot);
+}
+
+void QtMainWindow::about()
+{
+    QMessageBox::about(this, "Lumigrain v1.72",
+                       "A PC-based volume rendering application.\n"
+                       "Developed for Optical Projection Tomography data.\n\n"
+                       "Made by the Lumigrain developers.\n"
+                       "Authors: the Lumigrain team.");
+    view()->update();
+    update();
+}
+
+void QtMainWindow::update_info_labels()
+{
+    const Volume& w = view()->working;
+    filename_label->setText("Filename: " + w.file_name);
+    resolution_label->setText(QString("Resolution: %1x%2x%3").arg(w.texwidth).arg(w.texheight).arg(w.texdepth));
+    datatype_label->setText("Data Type: UCHAR");
+    position_label->setText(kPositionZero);
+}
+
+void QtMainWindow::pixel_picked(int r, int g, int b)
+{
+    const Vector& p = view()->renderer.picked_voxel;
+    position_label->setText(QString("Position: x=%1 y=%2 z=%3\t Colour: r=%4 g=%5 b=%6")
+                                .arg(QString::number(p.x, 'g', 6), QString::number(p.y, 'g', 6),
+                                     QString::number(p.z, 'g', 6))
+                                .arg(r)
+                                .arg(g)
+                                .arg(b));
+}
+
+void QtMainWindow::pixelXY_slot(int, int, int, int r, int g, int b, int, int, int, int)
+{
+    pixel_picked(r, g, b);
+}
+
+void QtMainWindow::pixelXZ_slot(int, int, int, int r, int g, int b, int, int, int, int)
+{
+    pixel_picked(r, g, b);
+}
+
+void QtMainWindow::pixelYZ_slot(int, int, int, int r, int g, int b, int, int, int, int)
+{
+    pixel_picked(r, g, b);
+}
+
+void QtMainWindow::info_event()
+{
+    info_dialog->show();
+}
+
+// The editor openers show their dialog once it exists.
+void QtMainWindow::transfer_editor_event()
+{
+    view()->update();
+    update();
+}
+
+void QtMainWindow::volume_editor_event()
+{
+    view()->update();
+    update();
+}
+
+void QtMainWindow::transform_editor_event()
+{
+    view()->update();
+    update();
+}
+
+void QtMainWindow::measure_editor_event()
+{
+    view()->update();
+    update();
+}
+
+void QtMainWindow::domain_editor_event()
+{
+    view()->update();
+    update();
+}

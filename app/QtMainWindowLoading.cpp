@@ -1,0 +1,200 @@
+// The three open commands, the channel chooser, the command-line load and drops.
+#include "QtMainWindow.h"
+
+#include <cstdio>
+
+#include <QFile>
+#include <QFileDialog>
+#include <QStatusBar>
+
+#include "Chooser.h"
+#include "DropClassifier.h"
+#include "QtGLObjectWindow.h"
+#include "QtGLWidget.h"
+
+namespace {
+
+// A failed load keeps the working volume's name and type as they were.
+struct RecordedName {
+    QString name;
+    int type;
+    explicit RecordedName(const Volume& v) : name(v.file_name), type(v.file_type) {}
+    void restore(Volume& v) const
+    {
+        v.file_name = name;
+        v.file_type = type;
+    }
+};
+
+} // namespace
+
+void QtMainWindow::openraw_event() { open_volume(OpenKind::Raw); }
+void QtMainWindow::openImage_event() { open_volume(OpenKind::Slices); }
+void QtMainWindow::openwlz_event() { open_volume(OpenKind::Woolz); }
+
+void QtMainWindow::load_failed()
+{
+    channel_choice = 0;
+    status->showMessage("Error Loading, Error with Data!", 4000);
+}
+
+void QtMainWindow::open_volume(OpenKind kind)
+{
+    QtGLWidget* v = view();
+    QString name;
+    switch (kind) {
+    case OpenKind::Raw:
+        status->showMessage("Loading RAW Volume...");
+        name = QFileDialog::getOpenFileName(this, QString(), "data", "*.dat");
+        break;
+    case OpenKind::Woolz:
+        status->showMessage("Loading WLZ Volume...");
+        name = QFileDialog::getOpenFileName(this, QString(), "data", "*.wlz");
+        break;
+    case OpenKind::Slices:
+        name = QFileDialog::getExistingDirectory(this);
+        status->showMessage("Loading PNG Frames...");
+        break;
+    }
+    if (name.isEmpty()) {
+        v->working.file_name = QString();
+        v->working.file_type = VOLUME_NONE;
+        status->showMessage("Error Loading, No Filename!", kind == OpenKind::Slices ? 4000 : 2000);
+        return;
+    }
+
+    const RecordedName before(v->working);
+    // The slice loader appends file names to the directory as it is.
+    if (kind == OpenKind::Slices && !name.endsWith('/'))
+        name += '/';
+    v->working.file_name = name;
+    v->working.file_type = kind == OpenKind::Raw ? VOLUME_RAW : kind == OpenKind::Slices ? VOLUME_SLICES : VOLUME_WOOLZ;
+
+    openImagechannelmsgbox_event();
+    if (channel_choice == 0) {
+        status->showMessage("Error Loading, Error with Data!", 4000);
+        return;
+    }
+
+    bool ok = false;
+    switch (kind) {
+    case OpenKind::Raw: ok = v->volio.load_RAW(name, channel_choice); break;
+    case OpenKind::Slices: ok = v->volio.load_image_stack(name, channel_choice); break;
+    case OpenKind::Woolz: ok = v->volio.load_WLZ(name, channel_choice); break;
+    }
+    if (!ok) {
+        before.restore(v->working);
+        load_failed();
+        return;
+    }
+    // The loaders record their own name; the menu's name and type stand.
+    v->working.file_name = name;
+    v->working.file_type = kind == OpenKind::Raw ? VOLUME_RAW : kind == OpenKind::Slices ? VOLUME_SLICES : VOLUME_WOOLZ;
+    refresh_after_menu_load();
+}
+
+void QtMainWindow::refresh_after_menu_load()
+{
+    QtGLWidget* v = view();
+    central->init_slices();
+    status->showMessage("Done", 1000);
+    status->showMessage("Ready", 2000);
+    update_info_labels();
+    channel_choice = 0;
+    // The volume editor's tabs are reset here once it exists.
+    v->isosurface.clear();
+    v->renderer.slice_count = v->working.texwidth;
+    // The volume editor's volume_loaded hook runs here once it exists.
+    v->rebuild_textures();
+    v->loaded = v->working;
+    v->backup = v->loaded;
+    emit frames_redraw_signal();
+    emit redraw_event();
+    v->update();
+    update();
+}
+
+void QtMainWindow::openImagechannelmsgbox_event()
+{
+    run_chooser(this, "Load Channels", "channel_layout", QBoxLayout::LeftToRight,
+                {{"RGBA", [this] { openImageRGBA_event(); }},
+                 {"R", [this] { openImageR_event(); }},
+                 {"G", [this] { openImageG_event(); }},
+                 {"B", [this] { openImageB_event(); }}},
+                [this](QDialog* d) { channel_chooser = d; });
+    channel_chooser = nullptr;
+    view()->update();
+    update();
+}
+
+void QtMainWindow::openImageR_event() { channel_choice = CHANNEL_RED; }
+void QtMainWindow::openImageG_event() { channel_choice = CHANNEL_GREEN; }
+void QtMainWindow::openImageB_event() { channel_choice = CHANNEL_BLUE; }
+void QtMainWindow::openImageRGBA_event() { channel_choice = CHANNEL_RGBA; }
+void QtMainWindow::openImageI_event() { channel_choice = CHANNEL_GREY; }
+
+void QtMainWindow::arc_mode_slot()
+{
+    QtGLWidget* v = view();
+    if (!v->volio.load_RAW(v->working.file_name, CHANNEL_RGBA)) {
+        load_failed();
+        return;
+    }
+    // The volume editor's tabs are reset here once it exists.
+    v->isosurface.clear();
+    v->renderer.slice_count = v->working.texwidth;
+    central->init_slices();
+    v->rebuild_textures();
+    v->loaded = v->working;
+    v->backup = v->loaded;
+    emit redraw_event();
+}
+
+void QtMainWindow::dragndrop_slot(QString name)
+{
+    if (name.isEmpty())
+        return;
+    const DropTarget target = classify_drop(name);
+    const QByteArray local = QFile::encodeName(name);
+    if (target.kind == DropKind::None) {
+        std::printf("Dropped file %s is not a RAW or Woolz volume: ignored\n", local.constData());
+        std::fflush(stdout);
+        return;
+    }
+    if (!drop_files_exist(target)) {
+        std::printf("Dropped file %s: the volume's files are missing: ignored\n", local.constData());
+        std::fflush(stdout);
+        return;
+    }
+
+    QtGLWidget* v = view();
+    const RecordedName before(v->working);
+    bool ok;
+    if (target.kind == DropKind::Raw) {
+        v->working.file_name = target.path;
+        v->working.file_type = VOLUME_RAW;
+        ok = v->volio.load_RAW(target.path, CHANNEL_RGBA);
+    } else {
+        ok = v->volio.load_WLZ(target.path, CHANNEL_RGBA);
+        if (ok) {
+            v->working.file_name = target.path;
+            v->working.file_type = VOLUME_WOOLZ;
+        }
+    }
+    if (!ok) {
+        before.restore(v->working);
+        load_failed();
+        return;
+    }
+
+    v->renderer.slice_count = v->working.texwidth;
+    v->rebuild_textures();
+    v->loaded = v->working;
+    v->backup = v->loaded;
+    central->init_slices();
+    // The volume editor's tabs are reset here once it exists.
+    v->isosurface.clear();
+    update_info_labels();
+    central->frames_redraw_slot();
+    v->redraw_event();
+}
