@@ -190,6 +190,29 @@ TEST_F(CentralWindow, SliceTexturesHoldTheSlicesUnderTheirFixedNames)
     }
 }
 
+// A slider moves outside the GL callbacks, with no context current: the
+// upload still reaches the view's textures.
+TEST_F(CentralWindow, SliderUploadsMakeTheViewsContextCurrent)
+{
+    const struct {
+        QSlider* slider;
+        GLuint name;
+        const std::vector<unsigned char>* buffer;
+        int value;
+    } rows[] = {{window->xy_slider, 997, &window->xy_buffer, 5},
+                {window->xz_slider, 998, &window->xz_buffer, 9},
+                {window->yz_slider, 999, &window->yz_buffer, 40}};
+    for (const auto& row : rows) {
+        const int middle = row.slider->value();
+        view->doneCurrent();
+        row.slider->setValue(row.value);
+        int w = 0, h = 0;
+        const std::vector<unsigned char> bytes = texture(row.name, &w, &h);
+        EXPECT_TRUE(bytes == *row.buffer) << row.name;
+        row.slider->setValue(middle);
+    }
+}
+
 TEST_F(CentralWindow, MovingASliderShowsThatSliceAndRedraws)
 {
     view->grabFramebuffer();

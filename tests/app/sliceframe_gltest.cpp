@@ -145,6 +145,50 @@ TEST_F(SliceFrames, CrosshairLinesInThePlaneColoursOnlyWhenWanted)
     EXPECT_EQ(count(shot, lilac, QRect(4, 4, 192, 92)), 0);
 }
 
+TEST_F(SliceFrames, XzCrosshairAndBorderKeepThePlaneColours)
+{
+    // XZ at x = 30, z = 20: the z plane's row green, the x plane's column
+    // lilac, the border in the y plane's red.
+    xz.slice_x = 30; xz.slice_y = 7; xz.slice_z = 20;
+    const QImage shot = xz.grab().toImage();
+    EXPECT_GE(count(shot, green, QRect(10, 39, 40, 5)), 40);
+    EXPECT_GE(count(shot, lilac, QRect(59, 60, 5, 30)), 30);
+    EXPECT_GE(count(shot, red, QRect(0, 10, 2, 80)), 80);
+    // The out-of-plane y draws no line.
+    EXPECT_EQ(count(shot, red, QRect(4, 4, 192, 30)), 0);
+}
+
+// Each frame's cross follows its own out-of-plane slice: z for XY, y for
+// XZ, x for YZ; the other two slices may move freely.
+TEST_F(SliceFrames, EachClickCrossFollowsItsOwnPlaneSlice)
+{
+    const QRect around(80, 40, 40, 20);
+    const struct {
+        QtSliceFrame* frame;
+        int QtSliceFrame::*own;
+        int QtSliceFrame::*other1;
+        int QtSliceFrame::*other2;
+    } cases[] = {
+        {&xy, &QtSliceFrame::slice_z, &QtSliceFrame::slice_x, &QtSliceFrame::slice_y},
+        {&xz, &QtSliceFrame::slice_y, &QtSliceFrame::slice_x, &QtSliceFrame::slice_z},
+        {&yz, &QtSliceFrame::slice_x, &QtSliceFrame::slice_y, &QtSliceFrame::slice_z},
+    };
+    for (const auto& c : cases) {
+        QtSliceFrame& f = *c.frame;
+        SCOPED_TRACE(f.orientation);
+        f.crosshair = 0;
+        f.slice_x = 3; f.slice_y = 4; f.slice_z = 5;
+        QTest::mouseClick(&f, Qt::LeftButton, Qt::NoModifier, QPoint(100, 50));
+        f.*c.other1 += 2;
+        f.*c.other2 += 2;
+        EXPECT_GT(count(f.grab().toImage(), yellow, around), 10);
+        f.*c.own += 1;
+        EXPECT_EQ(count(f.grab().toImage(), yellow, around), 0);
+        f.*c.own -= 1;
+        EXPECT_GT(count(f.grab().toImage(), yellow, around), 10);
+    }
+}
+
 TEST_F(SliceFrames, ClickCrossFollowsTheClickedSlice)
 {
     const QRect around(80, 40, 40, 20);   // the cross at image (50, 25), frame (100, 50)

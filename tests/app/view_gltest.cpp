@@ -178,6 +178,45 @@ TEST_F(View, ClipInteractionDragsThePlaneButStillStartsTheTrackball)
     EXPECT_EQ(view->mouse_mode, MOUSE_NONE);
 }
 
+// Each button drives the selected plane of the clip-plane or the Arb2d set
+// in its own way (1 left, 2 middle, 3 right); neither the trackball nor the
+// zoom moves with it.
+TEST_F(View, PlaneDragsTakeTheButtonsClickModeAndLeaveZoomAndTrackball)
+{
+    const struct {
+        bool arb2d;
+        Qt::MouseButton button;
+        int click_mode;
+    } cases[] = {
+        {false, Qt::LeftButton, 1}, {false, Qt::MiddleButton, 2}, {false, Qt::RightButton, 3},
+        {true, Qt::LeftButton, 1},  {true, Qt::MiddleButton, 2},  {true, Qt::RightButton, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.arb2d ? "Arb2d " : "clip ") + std::to_string(c.click_mode));
+        PlaneWidgetInCube& set = c.arb2d ? view->renderer.arb2d_planes : view->renderer.clip_planes;
+        view->clip_interaction = c.arb2d ? 0 : 1;
+        view->renderer.arb2d_drag = c.arb2d ? 1 : 0;
+        set.select_plane(0);
+        ASSERT_NE(set.current_plane(), nullptr);
+        const Vector corner = set.current_plane()->corners[0];
+        const float zoom = view->renderer.zoom;
+
+        mouse(QEvent::MouseButtonPress, c.button, c.button, QPoint(80, 60));
+        EXPECT_EQ(view->mouse_mode, c.arb2d ? MOUSE_ARB2D : MOUSE_CLIP_PLANE);
+        EXPECT_EQ(set.current_plane()->trackball.map_mode, c.click_mode);
+        const float rotation = view->renderer.arcball.transform[1];
+        move(QPoint(110, 95), c.button);
+        const Vector moved = set.current_plane()->corners[0];
+        EXPECT_TRUE(moved.x != corner.x || moved.y != corner.y || moved.z != corner.z);
+        EXPECT_EQ(view->renderer.arcball.transform[1], rotation);
+        EXPECT_EQ(view->renderer.zoom, zoom);
+        mouse(QEvent::MouseButtonRelease, c.button, Qt::NoButton, QPoint(110, 95));
+        EXPECT_EQ(view->mouse_mode, MOUSE_NONE);
+        EXPECT_EQ(set.current_plane()->trackball.map_mode, 0);
+    }
+    view->renderer.arb2d_drag = 0;
+}
+
 TEST_F(View, KeysChangeTheRendererAndDrawOnce)
 {
     const int before = frames_after_paint();
