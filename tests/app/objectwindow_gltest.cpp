@@ -146,6 +146,23 @@ TEST_F(CentralWindow, ShowsTheVolumeInTheViewAndItsMiddleSlices)
     }
 }
 
+// Paints that draw nothing (idle moves, exposures) keep the last frame.
+TEST_F(CentralWindow, APaintWithoutARequestKeepsTheLastFrame)
+{
+    view->redraw_event();
+    const QImage drawn = view->grabFramebuffer();
+    const int frames = view->renderer.frames_drawn;
+    const QRect middle(drawn.width() * 2 / 5, drawn.height() * 2 / 5, drawn.width() / 5, drawn.height() / 5);
+    ASSERT_TRUE(region_none_near(drawn, middle, QColor(50, 50, 50), 6));
+    for (int i = 0; i < 3; ++i) {
+        view->update();
+        QTest::qWait(20);
+    }
+    const QImage kept = view->grabFramebuffer();
+    EXPECT_EQ(view->renderer.frames_drawn, frames);
+    EXPECT_TRUE(kept == drawn);
+}
+
 TEST_F(CentralWindow, SlidersLabelsAndIndicesStandInTheMiddle)
 {
     const struct {
