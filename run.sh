@@ -24,10 +24,6 @@ if [ $# -ge 1 ]; then
   volume=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 fi
 
-if [ ! -x "$build/lumigrain" ]; then
-  echo "Built. The main window is not there yet; the sample volume is $run/data/sample.dat"
-  exit 0
-fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display: run it as  xvfb-run -a ./run.sh [VOLUME.dat]" >&2
   exit 1
