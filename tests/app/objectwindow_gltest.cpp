@@ -6,6 +6,7 @@
 
 #include <QImageReader>
 #include <QLabel>
+#include <QLayout>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -282,12 +283,20 @@ TEST_F(CentralWindow, SnapshotsArePngWhateverTheName)
         {"yz.png", 4, "yz.png", QSize(H, D)},
         {"view", 1, "view.png", view->size()},
     };
+    view->doneCurrent();   // the snapshot makes the view's context current itself
     for (const auto& c : cases) {
         window->saveimageEvent(dir->filePath(QString::fromLatin1(c.name)), c.source);
         QImageReader reader(dir->filePath(QString::fromLatin1(c.written)));
         EXPECT_EQ(reader.format(), QByteArray("png")) << c.written;
         EXPECT_EQ(reader.size(), c.size) << c.written;
     }
+    // The 3D snapshot is the view's own frame: the volume in the middle.
+    const QImage view_shot(dir->filePath(QStringLiteral("view.png")));
+    ASSERT_FALSE(view_shot.isNull());
+    const QRect middle(view_shot.width() * 2 / 5, view_shot.height() * 2 / 5, view_shot.width() / 5, view_shot.height() / 5);
+    EXPECT_TRUE(region_none_near(view_shot, middle, QColor(50, 50, 50), 6));
+    EXPECT_TRUE(region_all_near(view_shot, QRect(0, 0, 10, 10), QColor(50, 50, 50), 1));
+
     window->saveimageEvent(dir->filePath(QStringLiteral("none")), 7);
     EXPECT_FALSE(QFile::exists(dir->filePath(QStringLiteral("none.png"))));
 }
@@ -302,6 +311,30 @@ TEST_F(CentralWindow, LevelOfDetailSlotsSetSliceCountsAndFieldOfView)
     EXPECT_FLOAT_EQ(view->renderer.camera.fov, 45.0f);
     EXPECT_EQ(view->renderer.slice_count, W / 4);
     window->lod_1_1_event();
+}
+
+TEST(CentralWindowEmpty, ChildrenCarryTheirNames)
+{
+    QtGLObjectWindow window(nullptr, QStringLiteral("editor"));
+    for (const char* name : {"glvoxelframe", "glvoxel", "xylb", "xzlb", "yzlb", "zsl", "ysl", "xsl"})
+        EXPECT_NE(window.findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
+    for (const char* name : {"flayout1", "blayout_main", "slider_xy_layout", "slider_xz_layout", "slider_yz_layout",
+                             "slicexy_layout", "slicexz_layout", "sliceyz_layout", "slices_layout", "blayout"})
+        EXPECT_NE(window.findChild<QLayout*>(QString::fromLatin1(name)), nullptr) << name;
+    const struct {
+        QtSliceFrame* frame;
+        const char* name;
+        int orientation;
+        QSlider* slider;
+        const char* slider_name;
+    } rows[] = {{window.xy_frame, "xylb", SLICE_XY, window.xy_slider, "zsl"},
+                {window.xz_frame, "xzlb", SLICE_XZ, window.xz_slider, "ysl"},
+                {window.yz_frame, "yzlb", SLICE_YZ, window.yz_slider, "xsl"}};
+    for (const auto& row : rows) {
+        EXPECT_EQ(row.frame->objectName(), QString::fromLatin1(row.name));
+        EXPECT_EQ(row.frame->orientation, row.orientation) << row.name;
+        EXPECT_EQ(row.slider->objectName(), QString::fromLatin1(row.slider_name));
+    }
 }
 
 TEST(CentralWindowEmpty, EverySlotReturnsBeforeTheFirstLoad)
