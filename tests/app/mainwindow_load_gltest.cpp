@@ -15,24 +15,9 @@
 
 #include "MainWindowDriver.h"
 #include "SyntheticVolumes.h"
+#include "VoxelRgba.h"
 
 namespace {
-
-struct Rgba {
-    int r, g, b, a;
-    bool operator==(const Rgba& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
-};
-
-std::ostream& operator<<(std::ostream& os, Rgba c)
-{
-    return os << "(" << c.r << ", " << c.g << ", " << c.b << ", " << c.a << ")";
-}
-
-Rgba voxel(const Volume& v, int x, int y, int z)
-{
-    const unsigned char* p = v.voxels + 4 * v.index64(x, y, z);
-    return {p[0], p[1], p[2], p[3]};
-}
 
 QAction* item(QMenu* menu, const QString& text)
 {
