@@ -164,6 +164,51 @@ TEST_F(CentralWindow, APaintWithoutARequestKeepsTheLastFrame)
     EXPECT_TRUE(kept == drawn);
 }
 
+// Key x changes the zoom for the next projection only; q (a resize) and a
+// right drag downwards show the volume larger.
+TEST_F(CentralWindow, ZoomReachesThePictureAtTheNextProjection)
+{
+    const auto volume_pixels = [&] {
+        view->redraw_event();
+        const QImage frame = view->grabFramebuffer();
+        return frame.width() * frame.height() - count_near(frame, frame.rect(), QColor(50, 50, 50), 2);
+    };
+    const auto key = [&](char c) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QLatin1Char(c)));
+        QCoreApplication::sendEvent(view, &press);
+    };
+    const auto mouse = [&](QEvent::Type type, Qt::MouseButtons held, QPoint at) {
+        QMouseEvent event(type, QPointF(at), view->mapToGlobal(QPointF(at)), Qt::RightButton, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &event);
+    };
+    const auto restore = [&] {
+        view->renderer.zoom = 0;
+        view->resize_projection();
+    };
+
+    const int plain = volume_pixels();
+    ASSERT_GT(plain, 100);
+    for (int i = 0; i < 8; ++i)
+        key('x');
+    EXPECT_EQ(view->renderer.zoom, -40);
+    EXPECT_EQ(volume_pixels(), plain);
+    key('q');
+    key('e');
+    EXPECT_GT(volume_pixels(), plain * 11 / 10);
+    restore();
+    EXPECT_EQ(volume_pixels(), plain);
+
+    view->doneCurrent();   // the drag makes the context current itself
+    mouse(QEvent::MouseButtonPress, Qt::RightButton, QPoint(50, 50));
+    QMouseEvent move(QEvent::MouseMove, QPointF(50, 90), view->mapToGlobal(QPointF(50, 90)), Qt::NoButton, Qt::RightButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &move);
+    mouse(QEvent::MouseButtonRelease, Qt::NoButton, QPoint(50, 90));
+    EXPECT_EQ(view->renderer.zoom, -40);
+    EXPECT_GT(volume_pixels(), plain * 11 / 10);
+    restore();
+}
+
 TEST_F(CentralWindow, SlidersLabelsAndIndicesStandInTheMiddle)
 {
     const struct {
