@@ -270,15 +270,38 @@ TEST_F(View, DroppingThreeFilesSignalsTheFirstOnceFromTheEventLoop)
     EXPECT_EQ(spy.count(), 1);
 }
 
+// Tells whether a GL callback is running.
+class CallbackProbe : public QtGLWidget {
+public:
+    bool in_callback = false;
+
+protected:
+    void initializeGL() override
+    {
+        in_callback = true;
+        QtGLWidget::initializeGL();
+        in_callback = false;
+    }
+    void paintGL() override
+    {
+        in_callback = true;
+        QtGLWidget::paintGL();
+        in_callback = false;
+    }
+};
+
 TEST_F(View, StartUpFileIsAnnouncedOnceFromTheEventLoop)
 {
-    QtGLWidget second;
+    CallbackProbe second;
     second.startup_file = 1;
     QSignalSpy spy(&second, &QtGLWidget::arc_mode_signal);
+    bool inside = false;
+    QObject::connect(&second, &QtGLWidget::arc_mode_signal, [&] { inside = inside || second.in_callback; });
     second.resize(64, 64);
     ASSERT_TRUE(show_and_initialise(second, second));
     ASSERT_TRUE(process_until([&] { return spy.count() > 0; }));
     EXPECT_EQ(second.startup_file, 0);
+    EXPECT_FALSE(inside);   // the load's modal dialog must not run inside a GL callback
     QTest::qWait(20);
     EXPECT_EQ(spy.count(), 1);
 }
