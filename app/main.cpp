@@ -1,5 +1,4 @@
 #include <clocale>
-#include <cstdio>
 
 #include <QApplication>
 #include <QFile>
@@ -7,7 +6,6 @@
 #include <QScreen>
 #include <QSurfaceFormat>
 
-#include "QtGLObjectWindow.h"
 #include "QtGLWidget.h"
 #include "QtMainWindow.h"
 
