@@ -4,21 +4,14 @@
 #include <QFile>
 #include <QOpenGLContext>
 #include <QScreen>
-#include <QSurfaceFormat>
 
 #include "QtGLWidget.h"
 #include "QtMainWindow.h"
+#include "SurfaceFormat.h"
 
 int main(int argc, char** argv)
 {
-    // The renderer uses the fixed-function pipeline.
-    QSurfaceFormat format;
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setVersion(2, 1);
-    format.setDepthBufferSize(24);
-    format.setStencilBufferSize(8);
-    format.setAlphaBufferSize(8);
-    QSurfaceFormat::setDefaultFormat(format);
+    set_default_surface_format();
 
     // QApplication removes the options it understands from argc and argv.
     QApplication app(argc, argv);

@@ -20,7 +20,6 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
-#include <QSurfaceFormat>
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
@@ -28,6 +27,7 @@
 #include "SyntheticVolumes.h"
 #include "Volume.h"
 #include "VolumeRenderer.h"
+#include "SurfaceFormat.h"
 
 namespace {
 
@@ -189,13 +189,7 @@ int main(int argc, char** argv)
     ensure_display(argc, argv);
     benchmark::Initialize(&argc, argv);
 
-    QSurfaceFormat format;
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setVersion(2, 1);
-    format.setDepthBufferSize(24);
-    format.setStencilBufferSize(8);
-    format.setAlphaBufferSize(8);
-    QSurfaceFormat::setDefaultFormat(format);
+    set_default_surface_format();
     QGuiApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
 
