@@ -81,6 +81,11 @@ signals:
 
 public slots:
     void redraw_event();
+    // Clicks in the slice views: ten ints (voxel x, y, z, colour r, g, b,
+    // click cx, cy, label w, h).
+    void pixelXY_slot(int x, int y, int z, int r, int g, int b, int cx, int cy, int w, int h);
+    void pixelXZ_slot(int x, int y, int z, int r, int g, int b, int cx, int cy, int w, int h);
+    void pixelYZ_slot(int x, int y, int z, int r, int g, int b, int cx, int cy, int w, int h);
 
 protected:
     void initializeGL() override;
@@ -103,4 +108,5 @@ private:
     bool hooks_installed = false;
 
     void request_draw();
+    void pick(int orientation, int x, int y, int z, int r, int g, int b, int cx, int cy, int w, int h);
 };

@@ -87,8 +87,11 @@ void QtMainWindow::make_connections()
     connect(this, &QtMainWindow::frames_redraw_signal, central, &QtGLObjectWindow::frames_redraw_slot);
 
     // Slice frames. A click must reach the view's pixel slots (seed and 3D
-    // cursor) before the main window's: those connections go first here
-    // once the view has them.
+    // cursor) before the main window's, so the info box shows the voxel the
+    // view has just picked: delivery follows the order of connection.
+    connect(xy, &QtSliceFrame::pixel_signal, v, &QtGLWidget::pixelXY_slot);
+    connect(xz, &QtSliceFrame::pixel_signal, v, &QtGLWidget::pixelXZ_slot);
+    connect(yz, &QtSliceFrame::pixel_signal, v, &QtGLWidget::pixelYZ_slot);
     connect(xy, &QtSliceFrame::pixel_signal, this, &QtMainWindow::pixelXY_slot);
     connect(xz, &QtSliceFrame::pixel_signal, this, &QtMainWindow::pixelXZ_slot);
     connect(yz, &QtSliceFrame::pixel_signal, this, &QtMainWindow::pixelYZ_slot);

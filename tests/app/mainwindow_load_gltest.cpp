@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "MainWindowDriver.h"
+#include "QtSliceFrame.h"
 #include "SyntheticVolumes.h"
 #include "VoxelRgba.h"
 
@@ -119,6 +120,37 @@ TEST_F(MainWindowLoad, CommandLineLoadReachesTheSameState)
     QTRY_VERIFY_WITH_TIMEOUT(v->backup.has_voxels(), 10000);
     expect_raw_sample_shown();
     EXPECT_EQ(window->filename_label->text(), "Filename: ");   // not refreshed by this road
+}
+
+TEST_F(MainWindowLoad, SliceClickPicksTheVoxelShownInTheInfoBox)
+{
+    open_window(raw_header);
+    QtGLWidget* v = window->view();
+    QTRY_VERIFY_WITH_TIMEOUT(v->backup.has_voxels(), 10000);
+    std::vector<std::vector<int>> seeds;
+    QObject::connect(v, &QtGLWidget::seedpoint_signal,
+                     [&](int x, int y, int z, int r, int g, int b, int) { seeds.push_back({x, y, z, r, g, b}); });
+
+    // The middle of the XY view is the middle of the 64 x 32 x 32 grid, where
+    // the coded sample's data is centred (data x = grid x - 12).
+    QtSliceFrame* xy = window->central->xy_frame;
+    QTest::mouseClick(xy, Qt::LeftButton, Qt::NoModifier, xy->rect().center());
+    ASSERT_EQ(seeds.size(), 1u);
+    const Vector p = v->renderer.picked_voxel;
+    EXPECT_NEAR(p.x, 32, 1);   // the middle of the grid, not of the 40-wide data
+    EXPECT_NEAR(p.y, 16, 1);
+    EXPECT_EQ(p.z, 16);
+    EXPECT_EQ(seeds[0][0], int(p.x));
+    EXPECT_EQ(seeds[0][2], 16);
+    EXPECT_EQ(v->renderer.cursor_text, QString("(%1,%2,%3)").arg(int(p.x)).arg(int(p.y)).arg(int(p.z)));
+    EXPECT_NEAR(v->renderer.cursor_position.x, 0, 256.0 / 64 + 0.01);
+    // The info box reads the voxel the view has just picked, with its colour.
+    EXPECT_TRUE(window->position_label->text().startsWith(
+        QString("Position: x=%1 y=%2 z=%3").arg(int(p.x)).arg(int(p.y)).arg(int(p.z))))
+        << window->position_label->text().toStdString();
+    EXPECT_TRUE(window->position_label->text().endsWith(
+        QString("Colour: r=%1 g=%2 b=%3").arg(seeds[0][3]).arg(seeds[0][4]).arg(seeds[0][5])));
+    EXPECT_EQ(seeds[0][3], int(p.x) - 12);   // the coded sample's red is its data x
 }
 
 TEST_F(MainWindowLoad, DroppedDataFileLoadsThroughItsHeader)
