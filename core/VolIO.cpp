@@ -116,14 +116,8 @@ bool VolIO::load_RAW(const QString& path, int mode)
     loaded.texheight = fit_side(res[1], limit);
     loaded.texdepth = fit_side(res[2], limit);
 
-    const bool replaces = channel_mode_replaces(*volume, mode);
-    if (!replaces
-        && (loaded.texwidth != volume->texwidth || loaded.texheight != volume->texheight
-            || loaded.texdepth != volume->texdepth)) {
-        std::printf("ERROR: a %dx%dx%d grid cannot be laid over the %dx%dx%d volume\n", loaded.texwidth,
-                    loaded.texheight, loaded.texdepth, volume->texwidth, volume->texheight, volume->texdepth);
+    if (!load_grid_fits(loaded, *volume, mode))
         return false;
-    }
 
     const QString data_path = raw_data_path(path);
     FilePtr file(std::fopen(QFile::encodeName(data_path).constData(), "rb"));
@@ -139,15 +133,8 @@ bool VolIO::load_RAW(const QString& path, int mode)
         return false;
     }
 
-    if (replaces) {
-        if (!loaded.allocate_zeroed())
-            return false;
-        loaded.file_type = volume->file_type;
-    } else {
-        loaded = *volume; // same grid, checked above
-        if (!loaded.voxels)
-            return false;
-    }
+    if (!start_load_block(loaded, *volume, mode))
+        return false;
     loaded.file_name = path;
     loaded.width = res[0];
     loaded.height = res[1];
@@ -235,4 +222,27 @@ void VolIO::reload()
     case VOLUME_WOOLZ: load_WLZ(name, CHANNEL_RGBA); break;
     default: break;
     }
+}
+
+bool load_grid_fits(const Volume& loaded, const Volume& current, int mode)
+{
+    if (channel_mode_replaces(current, mode)
+        || (loaded.texwidth == current.texwidth && loaded.texheight == current.texheight
+            && loaded.texdepth == current.texdepth))
+        return true;
+    std::printf("ERROR: a %dx%dx%d grid cannot be laid over the %dx%dx%d volume\n", loaded.texwidth,
+                loaded.texheight, loaded.texdepth, current.texwidth, current.texheight, current.texdepth);
+    return false;
+}
+
+bool start_load_block(Volume& loaded, const Volume& current, int mode)
+{
+    if (channel_mode_replaces(current, mode)) {
+        if (!loaded.allocate_zeroed())
+            return false;
+        loaded.file_type = current.file_type;
+        return true;
+    }
+    loaded = current; // same grid: load_grid_fits checked it
+    return loaded.voxels != nullptr;
 }

@@ -42,6 +42,13 @@ inline bool channel_mode_replaces(const Volume& v, int mode)
     return !v.has_voxels() || mode == CHANNEL_RED || mode == CHANNEL_RGBA;
 }
 
+// For a loader that reads into `loaded` (its grid already set) and swaps it
+// in on success. grid_fits: false, with a printed line, when the mode
+// overlays `current` and the grids differ. start_block: a new zero-filled
+// block, or a copy of current's voxels to overlay; false when memory fails.
+bool load_grid_fits(const Volume& loaded, const Volume& current, int mode);
+bool start_load_block(Volume& loaded, const Volume& current, int mode);
+
 // The ".dat" header record of a RAW volume pair; lives for one load or save.
 class RawHeader {
 public:

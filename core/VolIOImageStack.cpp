@@ -88,23 +88,10 @@ bool VolIO::load_image_stack(const QString& directory, int mode)
         std::printf("WARNING: %d slice files in %s; the last %d beyond the texture depth %d are ignored\n",
                     count, QFile::encodeName(directory).constData(), count - depth, loaded.texdepth);
 
-    const bool replaces = channel_mode_replaces(*volume, mode);
-    if (!replaces
-        && (loaded.texwidth != volume->texwidth || loaded.texheight != volume->texheight
-            || loaded.texdepth != volume->texdepth)) {
-        std::printf("ERROR: a %dx%dx%d grid cannot be laid over the %dx%dx%d volume\n", loaded.texwidth,
-                    loaded.texheight, loaded.texdepth, volume->texwidth, volume->texheight, volume->texdepth);
+    if (!load_grid_fits(loaded, *volume, mode))
         return false;
-    }
-    if (replaces) {
-        if (!loaded.allocate_zeroed())
-            return false;
-        loaded.file_type = volume->file_type;
-    } else {
-        loaded = *volume;
-        if (!loaded.voxels)
-            return false;
-    }
+    if (!start_load_block(loaded, *volume, mode))
+        return false;
     loaded.file_name = directory;
     // Data dimensions are the first image's, clamped to the grid.
     loaded.width = std::min(first_width, loaded.texwidth);
