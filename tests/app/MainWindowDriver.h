@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -132,6 +133,22 @@ public:
 private:
     QMetaObject::Connection connection_;
 };
+
+// Processes events until pred() holds or the time runs out. QTest's QTRY
+// macros end a failing check by returning from the test body, which
+// GoogleTest does not count as a failure: use ASSERT_TRUE(wait_until(...)).
+template <class Pred>
+bool wait_until(Pred pred, int timeout_ms = 10000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!pred()) {
+        if (clock.elapsed() > timeout_ms)
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
 
 inline bool same_voxels(const Volume& a, const Volume& b)
 {

@@ -78,6 +78,9 @@ protected:
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(file)});
         QtGLWidget* v = window->view();
+        // As a real drag: the view is entered, then dropped on.
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(v, &enter);
         QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(v, &event);
     }
@@ -117,7 +120,7 @@ TEST_F(MainWindowLoad, CommandLineLoadReachesTheSameState)
 {
     open_window(raw_header);
     QtGLWidget* v = window->view();
-    QTRY_VERIFY_WITH_TIMEOUT(v->backup.has_voxels(), 10000);
+    ASSERT_TRUE(wait_until([&] { return v->backup.has_voxels(); }));
     expect_raw_sample_shown();
     EXPECT_EQ(window->filename_label->text(), "Filename: ");   // not refreshed by this road
 }
@@ -126,7 +129,7 @@ TEST_F(MainWindowLoad, SliceClickPicksTheVoxelShownInTheInfoBox)
 {
     open_window(raw_header);
     QtGLWidget* v = window->view();
-    QTRY_VERIFY_WITH_TIMEOUT(v->backup.has_voxels(), 10000);
+    ASSERT_TRUE(wait_until([&] { return v->backup.has_voxels(); }));
     std::vector<std::vector<int>> seeds;
     QObject::connect(v, &QtGLWidget::seedpoint_signal,
                      [&](int x, int y, int z, int r, int g, int b, int) { seeds.push_back({x, y, z, r, g, b}); });
@@ -160,7 +163,7 @@ TEST_F(MainWindowLoad, DroppedDataFileLoadsThroughItsHeader)
     menu_load_raw(driver, small_header);   // something else on screen first
     drop(dir.path() + "/vol.raw");
     QtGLWidget* v = window->view();
-    QTRY_COMPARE_WITH_TIMEOUT(v->backup.texwidth, 64, 10000);
+    ASSERT_TRUE(wait_until([&] { return v->backup.texwidth == 64; }));
     expect_raw_sample_shown();
     EXPECT_EQ(v->working.file_name, raw_header);
     EXPECT_EQ(window->resolution_label->text(), "Resolution: 64x32x32");

@@ -45,7 +45,7 @@ TEST(MainWindowScreenshot, SampleVolumeFillsTheViews)
     window->view()->working.file_type = VOLUME_RAW;
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    QTRY_VERIFY_WITH_TIMEOUT(window->view()->backup.has_voxels(), 10000);
+    ASSERT_TRUE(wait_until([&] { return window->view()->backup.has_voxels(); }));
     QTest::qWait(300);
 
     const QImage shot = window->grab().toImage();
