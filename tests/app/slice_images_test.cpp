@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "SliceImages.h"
+#include "TestVolume.h"
 #include "Volume.h"
 
 namespace {
@@ -9,11 +10,7 @@ namespace {
 // The sides differ so that any swapped axis shows.
 Volume coordinate_volume(int w, int h, int d)
 {
-    Volume v;
-    v.width = v.texwidth = w;
-    v.height = v.texheight = h;
-    v.depth = v.texdepth = d;
-    EXPECT_TRUE(v.allocate_zeroed());
+    Volume v = make_volume(w, h, d);
     for (int z = 0; z < d; ++z)
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {

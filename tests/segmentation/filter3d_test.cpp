@@ -8,19 +8,10 @@
 #include "Filter3D.h"
 #include "GaussianKernel.h"
 #include "SobelKernel.h"
+#include "TestVolume.h"
 #include "Volume.h"
 
 namespace {
-
-Volume make_volume(int w, int h, int d)
-{
-    Volume v;
-    v.width = v.texwidth = w;
-    v.height = v.texheight = h;
-    v.depth = v.texdepth = d;
-    EXPECT_TRUE(v.allocate_zeroed());
-    return v;
-}
 
 Volume random_volume(int w, int h, int d, unsigned seed)
 {

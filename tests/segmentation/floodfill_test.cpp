@@ -17,19 +17,10 @@
 
 #include "Floodfill.h"
 #include "VolDomain.h"
+#include "TestVolume.h"
 #include "Volume.h"
 
 namespace {
-
-Volume make_volume(int w, int h, int d)
-{
-    Volume v;
-    v.width = v.texwidth = w;
-    v.height = v.texheight = h;
-    v.depth = v.texdepth = d;
-    EXPECT_TRUE(v.allocate_zeroed());
-    return v;
-}
 
 void set_voxel(Volume& v, int x, int y, int z, int r, int g, int b, int a)
 {

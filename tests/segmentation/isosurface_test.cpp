@@ -17,17 +17,14 @@
 
 #include "IsoSurface.h"
 #include "Mesh.h"
+#include "TestVolume.h"
 
 namespace {
 
 // A grey volume (R = G = B = A = f(x, y, z)) of the given grid.
 Volume grey_volume(int w, int h, int d, const std::function<double(int, int, int)>& f)
 {
-    Volume v;
-    v.width = v.texwidth = w;
-    v.height = v.texheight = h;
-    v.depth = v.texdepth = d;
-    EXPECT_TRUE(v.allocate_zeroed());
+    Volume v = make_volume(w, h, d);
     for (int z = 0; z < d; ++z)
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
