@@ -30,10 +30,7 @@ void QtHSVRemapWidget::build()
     dial->setMaximumSize(50, 50);
     connect(dial, &QDial::valueChanged, this, &QtHSVRemapWidget::hsvdial_event);
     group->layout()->addWidget(dial);
-    huePixmap = new QPixmap(100, 50);
-    huePixmap->fill(Qt::black);
-    huePreview = preview_label(group, huePixmap);
-    group->layout()->addWidget(huePreview);
+    huePreview = add_preview(group, huePixmap);
     draw_ramp();
 }
 
@@ -59,6 +56,5 @@ void QtHSVRemapWidget::reset()
     hue = 0;
     dial->setValue(dial->minimum());
     reset_thresholds();
-    huePixmap->fill(Qt::black);
-    huePreview->setPixmap(*huePixmap);
+    show_black(huePixmap, huePreview);
 }

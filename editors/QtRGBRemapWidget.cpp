@@ -22,10 +22,7 @@ void QtRGBRemapWidget::build()
     button->setAutoDefault(false);
     connect(button, &QPushButton::pressed, this, &QtRGBRemapWidget::rgb_button_event);
     group->layout()->addWidget(button);
-    colourPixmap = new QPixmap(100, 50);
-    colourPixmap->fill(Qt::black);
-    colourPreview = preview_label(group, colourPixmap);
-    group->layout()->addWidget(colourPreview);
+    colourPreview = add_preview(group, colourPixmap);
     draw_ramp();
 }
 
@@ -51,7 +48,6 @@ void QtRGBRemapWidget::rgb_button_event()
 void QtRGBRemapWidget::reset()
 {
     reset_thresholds();
-    colourPixmap->fill(Qt::black);
-    colourPreview->setPixmap(*colourPixmap);
+    show_black(colourPixmap, colourPreview);
     colour = Vector(0, 0, 0, 1);
 }

@@ -24,22 +24,26 @@ QtRemapWidget::~QtRemapWidget()
     delete rampPixmap;
 }
 
-QLabel* QtRemapWidget::preview_label(QWidget* parent, QPixmap* pixmap)
+QLabel* QtRemapWidget::add_preview(QWidget* group, QPixmap*& pixmap)
 {
-    auto* label = new QLabel(parent);
-    label->setPixmap(*pixmap);
+    pixmap = new QPixmap(100, 50);
+    auto* label = new QLabel(group);
+    show_black(pixmap, label);
+    group->layout()->addWidget(label);
     return label;
+}
+
+void QtRemapWidget::show_black(QPixmap* pixmap, QLabel* preview)
+{
+    pixmap->fill(Qt::black);
+    preview->setPixmap(*pixmap);
 }
 
 QGroupBox* QtRemapWidget::build_layout(const QString& title)
 {
-    rampPixmap = new QPixmap(100, 50);
-    rampPixmap->fill(Qt::black);
-
     QGroupBox* previews = make_strip_group(this, 1, Qt::Horizontal, title);
     previews->setAlignment(Qt::AlignHCenter);
-    rampPreview = preview_label(previews, rampPixmap);
-    previews->layout()->addWidget(rampPreview);
+    rampPreview = add_preview(previews, rampPixmap);
 
     QGroupBox* window = make_strip_group(this, 1, Qt::Horizontal);
     const CaptionedSlider lo = add_captioned_slider(window, window->layout(), "Min. Threshold:\t0",

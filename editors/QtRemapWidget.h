@@ -43,7 +43,10 @@ protected:
     // Thresholds back to 0..255 with their labels and sliders.
     void reset_thresholds();
     void draw_ramp();
-    static QLabel* preview_label(QWidget* parent, QPixmap* pixmap);
+    // A new black 100 x 50 preview at the end of `group`: its pixmap goes
+    // to `pixmap`, its label is returned.
+    static QLabel* add_preview(QWidget* group, QPixmap*& pixmap);
+    static void show_black(QPixmap* pixmap, QLabel* preview);
 
 private:
     QHBoxLayout* previews_ = nullptr;

@@ -40,9 +40,15 @@ struct Payload {
     float hue, min, max;
 };
 
-Payload payload_of(const QList<QVariant>& args)
+void expect_payload(const QList<QVariant>& args, const Payload& want)
 {
-    return {args[0].toInt(), args[1].value<Vector>(), args[2].toFloat(), args[3].toFloat(), args[4].toFloat()};
+    EXPECT_EQ(args[0].toInt(), want.mode);
+    const Vector colour = args[1].value<Vector>();
+    EXPECT_EQ(colour, want.colour);
+    EXPECT_EQ(colour.w, 1.0f);
+    EXPECT_EQ(args[2].toFloat(), want.hue);
+    EXPECT_EQ(args[3].toFloat(), want.min);
+    EXPECT_EQ(args[4].toFloat(), want.max);
 }
 
 template <class Panel>
@@ -190,13 +196,7 @@ TEST(RemapPanels, Payloads)
         s.act();
         hsv->apply();
         ASSERT_EQ(hsvSpy.count(), 1);
-        const Payload got = payload_of(hsvSpy.takeFirst());
-        EXPECT_EQ(got.mode, s.want.mode);
-        EXPECT_EQ(got.colour, s.want.colour);
-        EXPECT_EQ(got.colour.w, 1.0f);
-        EXPECT_EQ(got.hue, s.want.hue);
-        EXPECT_EQ(got.min, s.want.min);
-        EXPECT_EQ(got.max, s.want.max);
+        expect_payload(hsvSpy.takeFirst(), s.want);
     }
 
     const Step rgbSteps[] = {
@@ -212,12 +212,7 @@ TEST(RemapPanels, Payloads)
         s.act();
         rgb->apply();
         ASSERT_EQ(rgbSpy.count(), 1);
-        const Payload got = payload_of(rgbSpy.takeFirst());
-        EXPECT_EQ(got.mode, s.want.mode);
-        EXPECT_EQ(got.colour, s.want.colour);
-        EXPECT_EQ(got.hue, s.want.hue);
-        EXPECT_EQ(got.min, s.want.min);
-        EXPECT_EQ(got.max, s.want.max);
+        expect_payload(rgbSpy.takeFirst(), s.want);
     }
     EXPECT_EQ(image_of(rgb->colourPixmap).pixelColor(10, 10), QColor(0, 0, 255));
 }
