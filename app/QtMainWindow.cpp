@@ -12,7 +12,10 @@
 
 #include "QtGLObjectWindow.h"
 #include "QtGLWidget.h"
+#include "QtHSVRemapWidget.h"
 #include "QtHistogram.h"
+#include "QtMiscWidget.h"
+#include "QtRGBRemapWidget.h"
 #include "QtSliceFrame.h"
 #include "QtTransferFunctionEditorDialogue.h"
 #include "QtTransferFunctionWidget.h"
@@ -122,9 +125,21 @@ void QtMainWindow::make_connections()
 
     // The editor dialogs and their panels are connected to the view here
     // once they exist, and the view's answers to them.
-    // The transfer-function editor and its panels.
-    connect(transfer_editor->transfertab, &QtTransferFunctionWidget::rebuild_histogram_signal, v,
+    // The transfer-function editor and its panels; the RGB remap shares the
+    // view's HSV remap slot.
+    QtTransferFunctionEditorDialogue* te = transfer_editor;
+    connect(te, &QtTransferFunctionEditorDialogue::reload_signal, v, &QtGLWidget::reload_slot);
+    connect(te, &QtTransferFunctionEditorDialogue::undo_signal, v, &QtGLWidget::undo_slot);
+    connect(te, &QtTransferFunctionEditorDialogue::close_signal, v, &QtGLWidget::close_slot);
+    connect(te->transfertab, &QtTransferFunctionWidget::transfer_function_signal, v,
+            &QtGLWidget::transfer_function_slot);
+    connect(te->transfertab, &QtTransferFunctionWidget::rebuild_histogram_signal, v,
             &QtGLWidget::rebuild_histogram_slot);
+    connect(te->hsv_remap_tab, &QtHSVRemapWidget::hsv_remap_signal, v, &QtGLWidget::hsv_remap_slot);
+    connect(te->rgb_remap_tab, &QtRGBRemapWidget::rgb_remap_signal, v, &QtGLWidget::hsv_remap_slot);
+    connect(te->misc_tab, &QtMiscWidget::rgb_invert_signal, v, &QtGLWidget::rgb_invert_slot);
+    connect(te->misc_tab, &QtMiscWidget::hsv_invert_signal, v, &QtGLWidget::hsv_invert_slot);
+    connect(te->misc_tab, &QtMiscWidget::i_convert_signal, v, &QtGLWidget::i_convert_slot);
 
     // The view back to the central window and the main window.
     connect(v, &QtGLWidget::arc_mode_signal, this, &QtMainWindow::arc_mode_slot);
