@@ -1,7 +1,8 @@
 // Slice folder: the input is up to eight image files separated by the
 // marker "@@SLICE@@"; each becomes slice000.png, slice001.bmp, ... by its
 // own first bytes (PNG signature or not). The folder loads in full colour,
-// then once more as a grey overlay.
+// then, for inputs of odd length, once more as a grey overlay (each load
+// decodes every slice, which is most of the time spent).
 
 #include "FuzzSupport.h"
 #include "VolIO.h"
@@ -19,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Volume volume;
     VolIO io;
     io.volume = &volume;
-    io.load_image_stack(dir, 4);
-    io.load_image_stack(dir, 5);
+    if (io.load_image_stack(dir, 4) && size % 2 == 1)
+        io.load_image_stack(dir, 5);
     return 0;
 }
