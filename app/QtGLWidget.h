@@ -164,7 +164,7 @@ public slots:
     // quality: cells per axis in percent of the texture width; iso: 1..256.
     void isosurface_slot(int quality, int iso);
 
-    // ---- Measured lines, scale and histogram (QtGLWidgetMeasure.cpp) ----
+    // ---- Measured lines and scale (QtGLWidgetMeasure.cpp) ----
     void linesegment_slot();
     void start_linesegment_slot(int index, QString name);
     void end_linesegment_slot();
@@ -175,7 +175,6 @@ public slots:
     void load_linesegments_slot(QString file);
     void objectives_slot(float objective);
     void magnifications_slot(float magnification);
-    void rebuild_histogram_slot();
 
 public:
     // The edits on the working volume's bytes, without textures or signals.

@@ -1,5 +1,5 @@
-// Measured lines and their exchange with the measure panel, the micron
-// scale and the histogram request.
+// Measured lines and their exchange with the measure panel, and the
+// micron scale.
 #include <cmath>
 
 #include "LineLength.h"
@@ -131,10 +131,4 @@ void QtGLWidget::magnifications_slot(float value)
         return;
     magnification = value;
     emit scale_signal(objective, magnification, microns_per_voxel());
-}
-
-void QtGLWidget::rebuild_histogram_slot()
-{
-    if (working.has_voxels())
-        renderer.compute_histogram();
 }
