@@ -4,6 +4,8 @@
 #include <QOpenGLWidget>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "CoreHooks.h"
@@ -15,6 +17,9 @@
 #include "VolIO.h"
 #include "Volume.h"
 #include "VolumeRenderer.h"
+
+class ListDomain;
+class QtDomainWidget;
 
 // What a mouse move does.
 enum MouseMode {
@@ -121,6 +126,56 @@ public slots:
     void close_slot();         // backup := working (commits the edits)
     void domainreset_slot();   // working := backup (drops fills and domain displays)
 
+    // ---- Clipping planes (QtGLWidgetClipping.cpp) ----
+    // They work without a volume.
+    void cutplane_select_slot(int i);       // -1: none, clip interaction off
+    void cutplane_invert_slot(int i);       // the clip-plane set's clip_set switch
+    void cutplane_load_slot(QString file);  // ".slc"
+    void cutplane_save_slot(QString file);
+    void cutplane_showall_slot(int i);
+    void cutplane_resetall_slot();
+    void cutplane_resetcurrent_slot();
+
+    // ---- Segmentation: flood fills, domains, iso-surface (QtGLWidgetSegmentation.cpp) ----
+    // The fills take the colour (owned from here on) and copy the name at
+    // once; they seed at the last picked voxel and paint the result over a
+    // dimmed copy of the backup, which they leave alone.
+    void ffill_seed_slot(int band, const char* name, Vector* colour);
+    void ffill_seed_preview_slot(int band, const char* name, Vector* colour);
+    void ffill_region_slot(int history_size, float tolerance, const char* name, Vector* colour);
+    void ffill_region_preview_slot(int history_size, float tolerance, const char* name, Vector* colour);
+    void ffill_depth_slot(int depth, const char* name, Vector* colour);          // depth in layers
+    void ffill_depth_preview_slot(int depth, const char* name, Vector* colour);
+    void ffill_gain_slot(int upper, int lower, double threshold, const char* name, Vector* colour);
+    void ffill_gain_preview_slot(int upper, int lower, double threshold, const char* name, Vector* colour);
+    void ffill_gainSeeded_slot(int upper, int lower, double threshold, const char* name, Vector* colour);
+    void ffill_gainSeeded_preview_slot(int upper, int lower, double threshold, const char* name,
+                                       Vector* colour);
+    void ffill_labeler_slot();
+    void ffill_labeler_preview_slot();
+    void channel_choice_slot(int channel);   // Floodfill::FloodChannel 0..5
+    // The list stays with its sender.
+    void display_domains_and_tissue_slot(ListDomain* list, int opacity);   // opacity in percent
+    void display_domains_slot(ListDomain* list);
+    // ".lgd" domain-list files; every domain read goes out by add_domain_signal.
+    void add_domains_from_file_slot(QString file, QtDomainWidget* unused);
+    void load_domains_slot(QString file, QtDomainWidget* unused);
+    void save_domains_slot(QString file, ListDomain* list);
+    // quality: cells per axis in percent of the texture width; iso: 1..256.
+    void isosurface_slot(int quality, int iso);
+
+    // ---- Measured lines and scale (QtGLWidgetMeasure.cpp) ----
+    void linesegment_slot();
+    void start_linesegment_slot(int index, QString name);
+    void end_linesegment_slot();
+    void del_line_slot(int i);
+    void linesegment_getinfo_slot(int i);
+    void linesegment_setinfo_slot(int i, QString name, Vector colour);   // colour 0..255
+    void save_linesegments_slot(QString file);   // ".msr"
+    void load_linesegments_slot(QString file);
+    void objectives_slot(float objective);
+    void magnifications_slot(float magnification);
+
 public:
     // The edits on the working volume's bytes, without textures or signals.
     // apply_threshold and apply_transfer_function make the backup themselves.
@@ -135,6 +190,15 @@ public:
     // The Gaussian and Sobel slots without frames_redraw_signal.
     void apply_gaussian(int size, float sigma);
     void apply_sobel();
+
+    void extract_isosurface(int quality, int iso);
+    // cutplane_select_slot without the redraw.
+    void select_cutplane(int i);
+    // Microns per voxel: 6.629355 / (volume scale x objective x
+    // magnification); 0 until all three are set (never infinite).
+    float microns_per_voxel() const;
+    // Length of a polyline of 256-unit-cube points in voxels of the working grid.
+    float line_voxels(const std::vector<Vector>& points) const;
 
 protected:
     void initializeGL() override;
@@ -160,6 +224,17 @@ private:
     // Steps 4 to 6 of every edit: textures, slice views, redraw.
     void finish_edit();
     void finish_inversion(bool changed);
+    // "Error Saving" in the main window's status bar for 2000 ms.
+    void report_save_error();
+
+    // The shared steps of every fill; `run` makes the domain from the engine.
+    enum class FillSignal { Popup, Preview, PreviewWithMessage };
+    void run_fill(const char* start_message, bool report_size, FillSignal signal, const char* name,
+                  Vector* colour, const std::function<VolDomain*(Floodfill&, const char*, Vector*)>& run);
+    // Emits add_domain_signal / ..._with_popup / preview_domain_done with the
+    // domain, which passes to the receiver; with no receiver it is freed.
+    void hand_over(void (QtGLWidget::*signal)(VolDomain*), std::unique_ptr<VolDomain> domain);
+    void read_domains(const QString& file);
     bool any_side_one() const;
     // Backup and filter, skipping grids with a side of 1 (Sobel: no backup then).
     void gaussian_bytes(int size, float sigma);

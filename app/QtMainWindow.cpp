@@ -120,8 +120,9 @@ void QtMainWindow::make_connections()
     connect(xz, &QtSliceFrame::selected_signal, yz, &QtSliceFrame::selected_slot);
     connect(yz, &QtSliceFrame::selected_signal, xz, &QtSliceFrame::selected_slot);
     connect(yz, &QtSliceFrame::selected_signal, xy, &QtSliceFrame::selected_slot);
-    // The frames' end_linesegment_signal reaches the view's line slot here
-    // once the view has it.
+    connect(xz, &QtSliceFrame::end_linesegment_signal, v, &QtGLWidget::end_linesegment_slot);
+    connect(xy, &QtSliceFrame::end_linesegment_signal, v, &QtGLWidget::end_linesegment_slot);
+    connect(yz, &QtSliceFrame::end_linesegment_signal, v, &QtGLWidget::end_linesegment_slot);
 
     // The editor dialogs and their panels are connected to the view here
     // once they exist, and the view's answers to them.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstring>
 #include <memory>
 
 #include <QCoreApplication>
@@ -62,3 +63,22 @@ protected:
         }
     }
 };
+
+// What every load ends with: the volume shown, then copied to the loaded
+// volume and the backup.
+inline void load_into_view(QtGLWidget& view, const Volume& v)
+{
+    view.working = v;
+    view.renderer.slice_count = v.texwidth;
+    view.rebuild_textures();
+    view.loaded = view.working;
+    view.backup = view.loaded;
+    view.redraw_event();
+}
+
+// Both volumes hold voxels, on the same grid, with the same bytes.
+inline bool same_bytes(const Volume& a, const Volume& b)
+{
+    return a.has_voxels() && b.has_voxels() && a.texwidth == b.texwidth && a.texheight == b.texheight
+           && a.texdepth == b.texdepth && std::memcmp(a.voxels, b.voxels, a.byte_count()) == 0;
+}

@@ -18,13 +18,6 @@
 
 namespace {
 
-bool same_bytes(const Volume& a, const Volume& b)
-{
-    return a.has_voxels() && b.has_voxels() && a.byte_count() == b.byte_count()
-           && a.texwidth == b.texwidth && a.texheight == b.texheight && a.texdepth == b.texdepth
-           && std::memcmp(a.voxels, b.voxels, a.byte_count()) == 0;
-}
-
 // Bytes spread over 0..255 in every channel, different per channel, with
 // an opaque-ish alpha so the 3D view shows them.
 Volume textured_volume(int w, int h, int d)
@@ -56,16 +49,7 @@ protected:
         view->backup.release();
     }
 
-    // What every load ends with: working shown, copied to loaded and backup.
-    void load(const Volume& v)
-    {
-        view->working = v;
-        view->renderer.slice_count = v.texwidth;
-        view->rebuild_textures();
-        view->loaded = view->working;
-        view->backup = view->loaded;
-        view->redraw_event();
-    }
+    void load(const Volume& v) { load_into_view(*view, v); }
 };
 
 } // namespace
