@@ -14,6 +14,7 @@ public:
     DialogProgress(const QString& label, int total, QWidget* parent)
         : dialog_(label, QStringLiteral("Cancel"), 0, total, parent)
     {
+        dialog_.setObjectName(QStringLiteral("progress"));
         dialog_.setWindowTitle(QStringLiteral("Please Wait"));
         dialog_.setWindowModality(Qt::ApplicationModal);
     }

@@ -1,5 +1,7 @@
 #include "QtGLObjectWindow.h"
 
+#include <utility>
+
 #include <QBoxLayout>
 #include <QFrame>
 #include <QImage>
@@ -188,9 +190,12 @@ void QtGLObjectWindow::show_slice(int orientation, int index)
 
     // The buffer holds R, G, B, A bytes; the picture ignores alpha.
     const QImage picture(buffer.data(), size.width, size.height, size.width * 4, QImage::Format_RGBX8888);
-    QPixmap& pixmap = *pixmaps[orientation];
-    pixmap = QPixmap::fromImage(picture);
-    if (!pixmap.isNull()) {
+    // The frame may already show the member pixmap: a failed conversion
+    // must not blank it, so only a good picture replaces it.
+    QPixmap converted = QPixmap::fromImage(picture);
+    if (!converted.isNull()) {
+        QPixmap& pixmap = *pixmaps[orientation];
+        pixmap = std::move(converted);
         frames[orientation]->image = &pixmap;
         for (QtSliceFrame* f : frames)
             f->update();

@@ -133,8 +133,9 @@ float round_to_decimals(float x, int n)
     for (int i = 0; i < n; ++i)
         f *= 10.0;
     const long double v = static_cast<long double>(x) * f + 0.5L;
-    const int i = static_cast<int>(v);
-    return static_cast<float>(i / f);
+    // Truncated toward zero as a 32-bit integer cast would, without the
+    // cast's overflow: 30000 at 5 decimals stays 30000.
+    return static_cast<float>(std::trunc(v) / f);
 }
 
 VectorD VectorD::transform(const double* m) const

@@ -2,6 +2,9 @@
 
 void FontList::init()
 {
+    // Each new OpenGL context (a reparented view) calls this again: the
+    // glyphs of the old sets belong to the old context, so start afresh.
+    sets.clear();
     for (int size : {5, 10, 15, 20}) {
         FontSet set;
         set.init("arial.ttf", size, 4);

@@ -11,7 +11,8 @@ class FontList {
 public:
     std::vector<FontSet> sets;
 
-    // Needs a current OpenGL context; ends the program without the font.
+    // Builds the four sets, replacing any earlier ones. Needs a current
+    // OpenGL context; ends the program without the font.
     void init();
 
     // A size outside the list draws nothing.

@@ -31,4 +31,12 @@ public:
 
     // Weights per axis for a requested size: 2a + 1, at least 1.
     static int odd_size(double size);
+
+    // Immediate-mode OpenGL drawings of g over -3 sigma..3 sigma (units of
+    // the current modelview), with a green axis (1D) or a green square of
+    // side 6 sigma in z = 0 (2D, 3D). Defined in render/, which links
+    // OpenGL; nothing here does.
+    void plot1D() const;   // (x, g(x^2), 0), x in steps of 0.1
+    void plot2D() const;   // (x, y, g(x^2 + y^2)), steps of 0.1
+    void plot3D() const;   // points at steps of 0.25, grey 10 g(x^2 + y^2 + z^2)
 };

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
@@ -81,8 +82,12 @@ protected:
         // As a real drag: the view is entered, then dropped on.
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(v, &enter);
+        QSignalSpy dropped(v, &QtGLWidget::dragndrop_signal);
         QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(v, &event);
+        // The view hands the name on from the event loop; the window's slot,
+        // connected before the spy, has run once the spy has seen it.
+        ASSERT_TRUE(wait_until([&] { return dropped.count() == 1; })) << file.toStdString();
     }
 
     // The RAW sample's voxel (x, y, z) sits centred in its grid.
@@ -271,7 +276,6 @@ TEST_F(MainWindowLoad, FailedLoadsLeaveThePreviousVolume)
         StatusLog log(window->status);
         driver.boxes.clear();
         c.act();
-        QTest::qWait(50);   // drops arrive through the event loop
         EXPECT_TRUE(driver.steps.empty());
         if (c.status.isEmpty())
             EXPECT_TRUE(log.messages.empty()) << log.messages.back().toStdString();

@@ -305,6 +305,7 @@ TEST_F(View, CoreHooksShowModalDialogs)
             if (auto* d = qobject_cast<QProgressDialog*>(w))
                 dialog = d;
         ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->objectName(), QStringLiteral("progress"));
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Please Wait"));
         EXPECT_EQ(dialog->labelText(), QStringLiteral("Loading RAW Volume..."));
         EXPECT_EQ(dialog->maximum(), 10);

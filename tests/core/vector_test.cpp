@@ -135,6 +135,8 @@ TEST(Vector, RoundToDecimals)
         float expected;
     } cases[] = {
         {1.23456f, 2, 1.23f}, {2.5f, 0, 3.0f}, {-1.26f, 1, -1.2f}, {7.77f, -1, 8.0f}, {0.125f, 2, 0.13f},
+        // Beyond the range of a 32-bit integer once shifted.
+        {30000.0f, 5, 30000.0f}, {-30000.0f, 5, -30000.0f}, {3.0e9f, 0, 3.0e9f}, {1.0e30f, 3, 1.0e30f},
     };
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(round_to_decimals(c.x, c.n), c.expected) << c.x << " to " << c.n;

@@ -285,6 +285,13 @@ TEST_F(VolIOTest, FailedSaveKeepsThePreviousPair)
     EXPECT_EQ(read_all(qpath("keep.raw")), data);
 
     EXPECT_FALSE(io.save_RAW(qpath("no/such/dir/x.dat")));
+
+    // A save over an existing pair leaves no file aside.
+    ASSERT_TRUE(QDir(dir.path()).rmdir("keep.dat"));
+    ASSERT_TRUE(io.save_RAW(qpath("keep.dat")));
+    ASSERT_TRUE(io.save_RAW(qpath("keep.dat")));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden),
+              (QStringList{"keep.dat", "keep.raw", "src.dat", "src.raw"}));
 }
 
 // Every failed load returns false and leaves the volume and the scale alone.

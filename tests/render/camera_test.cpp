@@ -77,8 +77,8 @@ TEST(CameraMotion, JumpsWhenNotSmoothAndTurnsKeepDistances)
     EXPECT_FLOAT_EQ(cam.target.z, -20);
 
     cam.set(Vector(0, 0, 400), Vector(0, 0, 0), Vector(0, 1, 0));
-    cam.orbit_horizontal(90);
-    EXPECT_NEAR(std::fabs(cam.eye.x), 400, 1e-2f);
+    cam.orbit_horizontal(90);   // right-handed about up: +z turns to +x
+    EXPECT_NEAR(cam.eye.x, 400, 1e-2f);
     EXPECT_NEAR(cam.eye.z, 0, 1e-2f);
     EXPECT_NEAR(distance(cam.target, Vector(0, 0, 0)), 0, 1e-4f);
 
@@ -86,10 +86,11 @@ TEST(CameraMotion, JumpsWhenNotSmoothAndTurnsKeepDistances)
     cam.pitch(30);
     EXPECT_FLOAT_EQ(cam.eye.z, 400);
     EXPECT_NEAR(distance(cam.eye, cam.target), 400, 1e-2f);
-    EXPECT_NEAR(std::fabs(cam.target.y), 400 * std::sin(float(M_PI) / 6), 1e-2f);
+    // The side axis (eye - target) x up is -x: a positive pitch lowers the target.
+    EXPECT_NEAR(cam.target.y, -400 * std::sin(float(M_PI) / 6), 1e-2f);
 
     cam.set(Vector(0, 0, 400), Vector(0, 0, 0), Vector(0, 1, 0));
-    cam.strafe(5);
-    EXPECT_NEAR(std::fabs(cam.eye.x), 5, 1e-4f);
+    cam.strafe(5);   // along up x (target - eye) = -x
+    EXPECT_NEAR(cam.eye.x, -5, 1e-4f);
     EXPECT_NEAR(cam.eye.x, cam.target.x, 1e-4f);
 }

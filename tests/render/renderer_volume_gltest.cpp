@@ -238,11 +238,12 @@ TEST_F(RendererVolume, ReservesSliceNamesAndInstallsTheTextureLimit)
     EXPECT_EQ(max_3d_texture_size(), limit);
 }
 
+// Modes 1..4 draw the volume (2D stacks, 3D texture, bricks); no other does.
 TEST_F(RendererVolume, ModesOutsideOneToFourDrawNoVolume)
 {
     static const unsigned char clear[4] = {0, 0, 0, 0};
     octant(16, clear);
-    for (int mode : {0, 5, -1}) {
+    for (int mode : {-1, 0, 5, 6}) {
         r->render_mode = mode;
         r->load_textures();
         const QImage img = frame(QColor(0, 0, 0));

@@ -57,6 +57,26 @@ TEST_F(TextDraw, SizeOutsideTheListDrawsNothing)
     EXPECT_TRUE(region_all_near(gl().grab(), QRect(0, 0, 256, 256), QColor(0, 0, 0), 0));
 }
 
+// A view whose context is recreated initialises its fonts again: the
+// labels must still draw, with the glyphs of the new context.
+TEST_F(TextDraw, InitInANewContextReplacesTheSets)
+{
+    FontList again;
+    {
+        GLHarness first(32, 32);
+        ASSERT_TRUE(first.is_valid());
+        again.init();
+    }
+    gl().make_current();
+    again.init();
+    EXPECT_EQ(again.sets.size(), 4u);
+    for (int size = 0; size < 4; ++size) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        again.draw_text(label(size, 1));
+        EXPECT_FALSE(ink_box(gl().grab()).isEmpty()) << "size " << size;
+    }
+}
+
 TEST_F(TextDraw, StylesAndBlending)
 {
     // Style 0 leaves blending as it was, on or off.
