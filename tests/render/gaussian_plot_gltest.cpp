@@ -67,7 +67,7 @@ TEST_F(GaussianPlot, Plots2DAnd3DFillTheirGreenSquare)
 // not loop without end).
 TEST_F(GaussianPlot, NoSamplesForABadSigma)
 {
-    for (double s : {0.0, -1.0, INFINITY, NAN}) {
+    for (double s : {0.0, -1.0, double(INFINITY), double(NAN)}) {
         kernel.sigma = s;
         glClear(GL_COLOR_BUFFER_BIT);
         kernel.plot1D();
