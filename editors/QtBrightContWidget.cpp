@@ -1,9 +1,9 @@
 #include "QtBrightContWidget.h"
 
-#include <QBoxLayout>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QSlider>
 
 #include "CaptionedSlider.h"
@@ -26,24 +26,16 @@ void QtBrightContWidget::build()
 
     slider_box = make_strip_group(outer, 1, Qt::Horizontal);
     outer->layout()->addWidget(slider_box);
-    CaptionedSlider b = add_captioned_slider(slider_box, slider_box->layout(), "Brightness:\t100%", "threshmin_slider",
-                                             0, 200, 100, 10);
-    brightness_label = b.label;
-    brightness_slider = b.slider;
-    connect(brightness_slider, &QSlider::valueChanged, this, &QtBrightContWidget::brightness_event);
-    CaptionedSlider c = add_captioned_slider(slider_box, slider_box->layout(), "Contrast:\t100%", "threshmax_slider",
-                                             0, 200, 100, 10);
-    contrast_label = c.label;
-    contrast_slider = c.slider;
-    connect(contrast_slider, &QSlider::valueChanged, this, &QtBrightContWidget::contrast_event);
+    brightness_control = add_captioned_slider(slider_box, slider_box->layout(), "Brightness:\t100%", "threshmin_slider",
+                                              0, 200, 100, 10);
+    connect(brightness_control.slider, &QSlider::valueChanged, this, &QtBrightContWidget::brightness_event);
+    contrast_control = add_captioned_slider(slider_box, slider_box->layout(), "Contrast:\t100%", "threshmax_slider",
+                                            0, 200, 100, 10);
+    connect(contrast_control.slider, &QSlider::valueChanged, this, &QtBrightContWidget::contrast_event);
     brightness = 100;
     contrast = 100;
 
-    auto* layout = new QBoxLayout(QBoxLayout::TopToBottom, this);
-    layout->setObjectName("topmost_blayout");
-    layout->setContentsMargins(10, 10, 10, 10);
-    layout->setSpacing(10);
-    layout->addWidget(outer, 10);
+    lay_out_panel(this, outer, "topmost_blayout", 10, 10, 10);
 }
 
 void QtBrightContWidget::apply()
@@ -67,10 +59,10 @@ void QtBrightContWidget::reset()
 {
     brightness = 100;
     contrast = 100;
-    brightness_label->setText("Brightness:\t100%");
-    contrast_label->setText("Contrast:\t100%");
-    brightness_slider->setValue(100);
-    contrast_slider->setValue(100);
+    brightness_control.label->setText("Brightness:\t100%");
+    contrast_control.label->setText("Contrast:\t100%");
+    brightness_control.slider->setValue(100);
+    contrast_control.slider->setValue(100);
 }
 
 void QtBrightContWidget::bricon_combobox_event(int index)
@@ -82,11 +74,11 @@ void QtBrightContWidget::bricon_combobox_event(int index)
 void QtBrightContWidget::brightness_event(int v)
 {
     brightness = v;
-    brightness_label->setText(caption_text("Brightness:", v, "%"));
+    brightness_control.label->setText(caption_text("Brightness:", v, "%"));
 }
 
 void QtBrightContWidget::contrast_event(int v)
 {
     contrast = v;
-    contrast_label->setText(caption_text("Contrast:", v, "%"));
+    contrast_control.label->setText(caption_text("Contrast:", v, "%"));
 }

@@ -2,10 +2,10 @@
 
 #include <QWidget>
 
+#include "CaptionedSlider.h"
+
 class QComboBox;
 class QGroupBox;
-class QLabel;
-class QSlider;
 
 // The volume editor's "Brightness/Contrast" tab: brightness and contrast in
 // per cent (100 leaves the volume unchanged), or histogram equalisation, or
@@ -17,11 +17,9 @@ public:
     QComboBox* combo = nullptr;
     QGroupBox* slider_box = nullptr;   // shown for mode 0 only
     int brightness = 100;   // per cent, 0..200
-    QLabel* brightness_label = nullptr;
-    QSlider* brightness_slider = nullptr;
+    CaptionedSlider brightness_control;
     int contrast = 100;     // per cent, 0..200
-    QLabel* contrast_label = nullptr;
-    QSlider* contrast_slider = nullptr;
+    CaptionedSlider contrast_control;
 
     QtBrightContWidget(QWidget* parent, const QString& name);
 

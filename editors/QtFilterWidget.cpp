@@ -1,10 +1,10 @@
 #include "QtFilterWidget.h"
 
-#include <QBoxLayout>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLayout>
 #include <QLabel>
 #include <QSlider>
 
@@ -46,25 +46,17 @@ void QtFilterWidget::build()
     manual_all->setChecked(true);
     connect(mode_group, &QButtonGroup::buttonClicked, this, &QtFilterWidget::mode_box_clicked);
 
-    CaptionedSlider s = add_captioned_slider(gaussian_box, gaussian_box->layout(), "Kernel Size:\t1",
-                                             "guassian_kernelsize_slider", 0, 10, 1, 0);
-    size_label = s.label;
-    size_slider = s.slider;
-    size_slider->setValue(0);
-    connect(size_slider, &QSlider::valueChanged, this, &QtFilterWidget::guassian_kernelsize_event);
+    size_control = add_captioned_slider(gaussian_box, gaussian_box->layout(), "Kernel Size:\t1",
+                                        "guassian_kernelsize_slider", 0, 10, 1, 0);
+    size_control.slider->setValue(0);
+    connect(size_control.slider, &QSlider::valueChanged, this, &QtFilterWidget::guassian_kernelsize_event);
     kernel_size = 1;
-    CaptionedSlider g = add_captioned_slider(gaussian_box, gaussian_box->layout(), "Sigma Size:\t0.1",
-                                             "guassian_kernelsigma_slider", 1, 100, 1, 0);
-    sigma_label = g.label;
-    sigma_slider = g.slider;
-    connect(sigma_slider, &QSlider::valueChanged, this, &QtFilterWidget::guassian_kernelsigma_event);
+    sigma_control = add_captioned_slider(gaussian_box, gaussian_box->layout(), "Sigma Size:\t0.1",
+                                         "guassian_kernelsigma_slider", 1, 100, 1, 0);
+    connect(sigma_control.slider, &QSlider::valueChanged, this, &QtFilterWidget::guassian_kernelsigma_event);
     sigma = 0.1f;
 
-    layout = new QBoxLayout(QBoxLayout::TopToBottom, this);
-    layout->setObjectName("filter_blayout");
-    layout->setContentsMargins(10, 10, 10, 10);
-    layout->setSpacing(10);
-    layout->addWidget(outer, 10);
+    layout = lay_out_panel(this, outer, "filter_blayout", 10, 10, 10);
 }
 
 void QtFilterWidget::apply()
@@ -95,11 +87,11 @@ void QtFilterWidget::reset()
     enable_size(true);
     enable_sigma(true);
     kernel_size = 1;
-    size_label->setText("Kernel Size:\t1");
-    size_slider->setValue(0);
+    size_control.label->setText("Kernel Size:\t1");
+    size_control.slider->setValue(0);
     sigma = 0.1f;
-    sigma_label->setText("Sigma Size:\t0.1");
-    sigma_slider->setValue(int(0.1));   // below the range: the slider stands at 1
+    sigma_control.label->setText("Sigma Size:\t0.1");
+    sigma_control.slider->setValue(int(0.1));   // below the range: the slider stands at 1
 }
 
 void QtFilterWidget::filter_combobox_event(int index)
@@ -138,10 +130,10 @@ void QtFilterWidget::guassian_kernelsize_event(int v)
     kernel_size = 2 * v + 1;
     if (auto_sigma->isChecked()) {
         sigma = float((kernel_size - 1) / 2);
-        sigma_label->setText(caption_text("Kernel Sigma:", double(sigma)));
-        sigma_slider->setValue(int(10 * sigma));   // a move rewrites sigma and its label
+        sigma_control.label->setText(caption_text("Kernel Sigma:", double(sigma)));
+        sigma_control.slider->setValue(int(10 * sigma));   // a move rewrites sigma and its label
     }
-    size_label->setText(caption_text("Kernel Size:", kernel_size));
+    size_control.label->setText(caption_text("Kernel Size:", kernel_size));
 }
 
 void QtFilterWidget::guassian_kernelsigma_event(int v)
@@ -150,10 +142,10 @@ void QtFilterWidget::guassian_kernelsigma_event(int v)
     sigma = float(x);
     if (auto_size->isChecked()) {
         kernel_size = int(2 * x + 1);   // can be even while the size slider stays
-        size_label->setText(caption_text("Kernel Size:", kernel_size));
-        size_slider->setValue((kernel_size - 1) / 2);   // a move makes it 2 x position + 1
+        size_control.label->setText(caption_text("Kernel Size:", kernel_size));
+        size_control.slider->setValue((kernel_size - 1) / 2);   // a move makes it 2 x position + 1
     }
-    sigma_label->setText(caption_text("Sigma Size:", x));
+    sigma_control.label->setText(caption_text("Sigma Size:", x));
 }
 
 void QtFilterWidget::brightness_event(int v)
@@ -168,12 +160,12 @@ void QtFilterWidget::contrast_event(int v)
 
 void QtFilterWidget::enable_size(bool on)
 {
-    size_label->setEnabled(on);
-    size_slider->setEnabled(on);
+    size_control.label->setEnabled(on);
+    size_control.slider->setEnabled(on);
 }
 
 void QtFilterWidget::enable_sigma(bool on)
 {
-    sigma_label->setEnabled(on);
-    sigma_slider->setEnabled(on);
+    sigma_control.label->setEnabled(on);
+    sigma_control.slider->setEnabled(on);
 }

@@ -2,14 +2,14 @@
 
 #include <QWidget>
 
+#include "CaptionedSlider.h"
+
 class QAbstractButton;
 class QBoxLayout;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
-class QLabel;
-class QSlider;
 
 // The volume editor's "3D Volume Filters" tab: a 3D Gaussian or unsharp-mask
 // filter with its kernel size (voxels, odd from the slider: 2 x position + 1)
@@ -29,11 +29,9 @@ public:
     QCheckBox* auto_sigma = nullptr;
     QCheckBox* manual_all = nullptr;
     int kernel_size = 1;   // voxels, 1..21
-    QLabel* size_label = nullptr;
-    QSlider* size_slider = nullptr;
+    CaptionedSlider size_control;
     float sigma = 0.1f;    // voxels
-    QLabel* sigma_label = nullptr;
-    QSlider* sigma_slider = nullptr;
+    CaptionedSlider sigma_control;
     int unsharp_brightness = 0;   // sent with the unsharp mask; no control sets them
     int unsharp_contrast = 0;
 

@@ -1,6 +1,5 @@
 #include "QtIsoSurfaceWidget.h"
 
-#include <QBoxLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QSlider>
@@ -17,24 +16,16 @@ QtIsoSurfaceWidget::QtIsoSurfaceWidget(QWidget* parent, const QString& name)
 void QtIsoSurfaceWidget::build()
 {
     box = make_strip_group(this, 1, Qt::Horizontal);
-    CaptionedSlider q = add_captioned_slider(box, box->layout(), "IsoSurface Quality:\t100%", "isoqual_slider",
-                                             1, 100, 100, 5);
-    quality_label = q.label;
-    quality_slider = q.slider;
-    connect(quality_slider, &QSlider::valueChanged, this, &QtIsoSurfaceWidget::isoqual_event);
+    quality_control = add_captioned_slider(box, box->layout(), "IsoSurface Quality:\t100%", "isoqual_slider",
+                                           1, 100, 100, 5);
+    connect(quality_control.slider, &QSlider::valueChanged, this, &QtIsoSurfaceWidget::isoqual_event);
     quality = 100;
-    CaptionedSlider v = add_captioned_slider(box, box->layout(), "IsoSurface Value:\t0", "isoval_slider",
-                                             0, 255, 0, 8);
-    value_label = v.label;
-    value_slider = v.slider;
-    connect(value_slider, &QSlider::valueChanged, this, &QtIsoSurfaceWidget::isoval_event);
+    value_control = add_captioned_slider(box, box->layout(), "IsoSurface Value:\t0", "isoval_slider",
+                                         0, 255, 0, 8);
+    connect(value_control.slider, &QSlider::valueChanged, this, &QtIsoSurfaceWidget::isoval_event);
     iso_value = 0;
 
-    auto* layout = new QBoxLayout(QBoxLayout::TopToBottom, this);
-    layout->setObjectName("isotab_blayout");
-    layout->setContentsMargins(10, 10, 10, 10);
-    layout->setSpacing(10);
-    layout->addWidget(box, 10);
+    lay_out_panel(this, box, "isotab_blayout", 10, 10, 10);
 }
 
 void QtIsoSurfaceWidget::apply()
@@ -47,11 +38,11 @@ void QtIsoSurfaceWidget::apply()
 void QtIsoSurfaceWidget::reset()
 {
     quality = 100;
-    quality_label->setText("IsoSurface Quality:\t100%");
-    quality_slider->setValue(100);
-    value_slider->setValue(0);
+    quality_control.label->setText("IsoSurface Quality:\t100%");
+    quality_control.slider->setValue(100);
+    value_control.slider->setValue(0);
     iso_value = 0;
-    value_label->setText("IsoSurface Value:\t0");
+    value_control.label->setText("IsoSurface Value:\t0");
 }
 
 void QtIsoSurfaceWidget::refresh()
@@ -62,15 +53,15 @@ void QtIsoSurfaceWidget::refresh()
 
 void QtIsoSurfaceWidget::isoqual_event(int v)
 {
-    quality_slider->setValue(v);
+    quality_control.slider->setValue(v);
     quality = v;
-    quality_label->setText(caption_text("IsoSurface Quality:", v, "%"));
+    quality_control.label->setText(caption_text("IsoSurface Quality:", v, "%"));
 }
 
 // The label shows the slider's position, one less than the value sent.
 void QtIsoSurfaceWidget::isoval_event(int v)
 {
-    value_slider->setValue(v);
+    value_control.slider->setValue(v);
     iso_value = v + 1;
-    value_label->setText(caption_text("IsoSurface Value:", v));
+    value_control.label->setText(caption_text("IsoSurface Value:", v));
 }

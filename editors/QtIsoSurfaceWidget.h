@@ -2,9 +2,9 @@
 
 #include <QWidget>
 
+#include "CaptionedSlider.h"
+
 class QGroupBox;
-class QLabel;
-class QSlider;
 
 // The volume editor's "IsoSurface" tab: the extraction quality in per cent
 // (1..100) and the iso value. The iso value is 0 after build and reset,
@@ -14,11 +14,9 @@ class QtIsoSurfaceWidget : public QWidget {
 public:
     QGroupBox* box = nullptr;
     int quality = 0;     // per cent; 100 after build
-    QLabel* quality_label = nullptr;
-    QSlider* quality_slider = nullptr;
+    CaptionedSlider quality_control;
     int iso_value = 0;
-    QLabel* value_label = nullptr;
-    QSlider* value_slider = nullptr;
+    CaptionedSlider value_control;
 
     QtIsoSurfaceWidget(QWidget* parent, const QString& name);
 

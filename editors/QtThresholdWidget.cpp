@@ -1,6 +1,5 @@
 #include "QtThresholdWidget.h"
 
-#include <QBoxLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QSlider>
@@ -17,20 +16,12 @@ QtThresholdWidget::QtThresholdWidget(QWidget* parent, const QString& name)
 void QtThresholdWidget::build()
 {
     box = make_strip_group(this, 1, Qt::Horizontal);
-    CaptionedSlider lo = add_captioned_slider(box, box->layout(), "Min. Threshold:\t0", "threshmin_slider", 0, 255, 0, 8);
-    min_label = lo.label;
-    min_slider = lo.slider;
-    connect(min_slider, &QSlider::valueChanged, this, &QtThresholdWidget::threshmin_event);
-    CaptionedSlider hi = add_captioned_slider(box, box->layout(), "Max. Threshold:\t255", "threshmax_slider", 0, 255, 255, 8);
-    max_label = hi.label;
-    max_slider = hi.slider;
-    connect(max_slider, &QSlider::valueChanged, this, &QtThresholdWidget::threshmax_event);
+    min_control = add_captioned_slider(box, box->layout(), "Min. Threshold:\t0", "threshmin_slider", 0, 255, 0, 8);
+    connect(min_control.slider, &QSlider::valueChanged, this, &QtThresholdWidget::threshmin_event);
+    max_control = add_captioned_slider(box, box->layout(), "Max. Threshold:\t255", "threshmax_slider", 0, 255, 255, 8);
+    connect(max_control.slider, &QSlider::valueChanged, this, &QtThresholdWidget::threshmax_event);
 
-    auto* layout = new QBoxLayout(QBoxLayout::TopToBottom, this);
-    layout->setObjectName("thresh_blayout");
-    layout->setContentsMargins(10, 10, 10, 10);
-    layout->setSpacing(10);
-    layout->addWidget(box, 10);
+    lay_out_panel(this, box, "thresh_blayout", 10, 10, 10);
 }
 
 void QtThresholdWidget::apply()
@@ -41,11 +32,11 @@ void QtThresholdWidget::apply()
 void QtThresholdWidget::reset()
 {
     min_value = 0;
-    min_label->setText("Min. Threshold:\t0");
-    min_slider->setValue(0);
+    min_control.label->setText("Min. Threshold:\t0");
+    min_control.slider->setValue(0);
     max_value = 255;
-    max_label->setText("Max. Threshold:\t255");
-    max_slider->setValue(255);
+    max_control.label->setText("Max. Threshold:\t255");
+    max_control.slider->setValue(255);
 }
 
 void QtThresholdWidget::refresh()
@@ -59,21 +50,21 @@ void QtThresholdWidget::refresh()
 void QtThresholdWidget::threshmin_event(int v)
 {
     if (v > max_value) {
-        min_slider->setValue(max_value);
+        min_control.slider->setValue(max_value);
         v = max_value;
     }
     min_value = v;
-    min_label->setText(caption_text("Min. Threshold:", v));
+    min_control.label->setText(caption_text("Min. Threshold:", v));
     emit thresholdmin_signal(min_value);
 }
 
 void QtThresholdWidget::threshmax_event(int v)
 {
     if (v < min_value) {
-        max_slider->setValue(min_value);
+        max_control.slider->setValue(min_value);
         v = min_value;
     }
     max_value = v;
-    max_label->setText(caption_text("Max Threshold:", v));
+    max_control.label->setText(caption_text("Max Threshold:", v));
     emit thresholdmax_signal(max_value);
 }

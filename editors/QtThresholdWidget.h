@@ -2,9 +2,9 @@
 
 #include <QWidget>
 
+#include "CaptionedSlider.h"
+
 class QGroupBox;
-class QLabel;
-class QSlider;
 
 // The volume editor's "Threshold" tab: a window [min, max] of byte values
 // (0..255) outside which the view zeroes the channel bytes. The sliders keep
@@ -14,11 +14,9 @@ class QtThresholdWidget : public QWidget {
 public:
     QGroupBox* box = nullptr;
     int min_value = 1;      // every load resets it to 0
-    QLabel* min_label = nullptr;
-    QSlider* min_slider = nullptr;
+    CaptionedSlider min_control;
     int max_value = 256;    // every load resets it to 255
-    QLabel* max_label = nullptr;
-    QSlider* max_slider = nullptr;
+    CaptionedSlider max_control;
 
     QtThresholdWidget(QWidget* parent, const QString& name);
 

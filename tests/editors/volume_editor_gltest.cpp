@@ -166,14 +166,14 @@ TEST(VolumeEditor, SliderMovesTable)
     for (const Case& c : cases) {
         Editor e;
         std::map<std::string, std::pair<QSlider*, QLabel*>> sliders = {
-            {"threshmin", {e.t()->min_slider, e.t()->min_label}},
-            {"threshmax", {e.t()->max_slider, e.t()->max_label}},
-            {"brightness", {e.b()->brightness_slider, e.b()->brightness_label}},
-            {"contrast", {e.b()->contrast_slider, e.b()->contrast_label}},
-            {"isoqual", {e.iso()->quality_slider, e.iso()->quality_label}},
-            {"isoval", {e.iso()->value_slider, e.iso()->value_label}},
-            {"size", {e.f()->size_slider, e.f()->size_label}},
-            {"sigma", {e.f()->sigma_slider, e.f()->sigma_label}},
+            {"threshmin", {e.t()->min_control.slider, e.t()->min_control.label}},
+            {"threshmax", {e.t()->max_control.slider, e.t()->max_control.label}},
+            {"brightness", {e.b()->brightness_control.slider, e.b()->brightness_control.label}},
+            {"contrast", {e.b()->contrast_control.slider, e.b()->contrast_control.label}},
+            {"isoqual", {e.iso()->quality_control.slider, e.iso()->quality_control.label}},
+            {"isoval", {e.iso()->value_control.slider, e.iso()->value_control.label}},
+            {"size", {e.f()->size_control.slider, e.f()->size_control.label}},
+            {"sigma", {e.f()->sigma_control.slider, e.f()->sigma_control.label}},
         };
         for (const Move& m : c.setup)
             sliders[m.slider].first->setValue(m.value);
@@ -196,39 +196,39 @@ TEST(VolumeEditor, ApplyPerPage)
     };
     const Case cases[] = {
         {"threshold", [](Editor& e) {
-             e.t()->min_slider->setValue(10);
-             e.t()->max_slider->setValue(200);
+             e.t()->min_control.slider->setValue(10);
+             e.t()->max_control.slider->setValue(200);
              return e.t();
          }, {"threshold(10,200)"}},
         {"threshold after a load", [](Editor& e) { return e.t(); }, {"threshold(0,255)"}},
         {"iso-surface untouched", [](Editor& e) { return e.iso(); }, {"isosurface(100,0)"}},
         {"iso-surface moved", [](Editor& e) {
-             e.iso()->quality_slider->setValue(25);
-             e.iso()->value_slider->setValue(128);
+             e.iso()->quality_control.slider->setValue(25);
+             e.iso()->value_control.slider->setValue(128);
              return e.iso();
          }, {"isosurface(25,129)"}},
         {"iso value slider back at 0", [](Editor& e) {
-             e.iso()->value_slider->setValue(5);
-             e.iso()->value_slider->setValue(0);
+             e.iso()->value_control.slider->setValue(5);
+             e.iso()->value_control.slider->setValue(0);
              return e.iso();
          }, {"isosurface(100,1)"}},
         {"gaussian", [](Editor& e) {
-             e.f()->size_slider->setValue(2);
-             e.f()->sigma_slider->setValue(20);
+             e.f()->size_control.slider->setValue(2);
+             e.f()->sigma_control.slider->setValue(20);
              return e.f();
          }, {"gaussian(5,2)"}},
         {"unsharp mask", [](Editor& e) {
              choose(e.f()->combo, 1);
-             e.f()->size_slider->setValue(1);
+             e.f()->size_control.slider->setValue(1);
              return e.f();
          }, {"unsharp(3,0.1,0,0)"}},
         {"brightness and contrast", [](Editor& e) {
-             e.b()->brightness_slider->setValue(150);
-             e.b()->contrast_slider->setValue(80);
+             e.b()->brightness_control.slider->setValue(150);
+             e.b()->contrast_control.slider->setValue(80);
              return e.b();
          }, {"brightcontrast(150,80)"}},
         {"equalisation whatever the sliders show", [](Editor& e) {
-             e.b()->brightness_slider->setValue(150);
+             e.b()->brightness_control.slider->setValue(150);
              choose(e.b()->combo, 1);
              return e.b();
          }, {"auto_levels()"}},
@@ -259,14 +259,14 @@ TEST(VolumeEditor, UndoReloadAndCloseResetThreePanels)
     EXPECT_EQ(e.log->entries, (Log{"undo()", "undo()", "reload()"}));
     EXPECT_TRUE(d.isVisible());
 
-    e.t()->min_slider->setValue(10);
-    e.t()->max_slider->setValue(200);
-    e.iso()->quality_slider->setValue(25);
-    e.iso()->value_slider->setValue(128);
+    e.t()->min_control.slider->setValue(10);
+    e.t()->max_control.slider->setValue(200);
+    e.iso()->quality_control.slider->setValue(25);
+    e.iso()->value_control.slider->setValue(128);
     choose(e.f()->combo, 1);
     e.f()->auto_sigma->click();
-    e.f()->size_slider->setValue(3);
-    e.b()->brightness_slider->setValue(150);
+    e.f()->size_control.slider->setValue(3);
+    e.b()->brightness_control.slider->setValue(150);
     choose(e.b()->combo, 1);
     e.log->clear();
 
@@ -278,21 +278,21 @@ TEST(VolumeEditor, UndoReloadAndCloseResetThreePanels)
 
     EXPECT_EQ(e.t()->min_value, 0);
     EXPECT_EQ(e.t()->max_value, 255);
-    EXPECT_EQ(e.t()->min_slider->value(), 0);
-    EXPECT_EQ(e.t()->max_slider->value(), 255);
+    EXPECT_EQ(e.t()->min_control.slider->value(), 0);
+    EXPECT_EQ(e.t()->max_control.slider->value(), 255);
     EXPECT_EQ(e.iso()->quality, 100);
     EXPECT_EQ(e.iso()->iso_value, 0);
-    EXPECT_EQ(e.iso()->value_label->text(), "IsoSurface Value:\t0");
-    EXPECT_EQ(e.iso()->quality_label->text(), "IsoSurface Quality:\t100%");
+    EXPECT_EQ(e.iso()->value_control.label->text(), "IsoSurface Value:\t0");
+    EXPECT_EQ(e.iso()->quality_control.label->text(), "IsoSurface Quality:\t100%");
     EXPECT_EQ(e.f()->kernel_size, 1);
     EXPECT_FLOAT_EQ(e.f()->sigma, 0.1f);
-    EXPECT_EQ(e.f()->size_label->text(), "Kernel Size:\t1");
-    EXPECT_EQ(e.f()->sigma_label->text(), "Sigma Size:\t0.1");
+    EXPECT_EQ(e.f()->size_control.label->text(), "Kernel Size:\t1");
+    EXPECT_EQ(e.f()->sigma_control.label->text(), "Sigma Size:\t0.1");
     EXPECT_TRUE(e.f()->manual_all->isChecked());
     EXPECT_FALSE(e.f()->auto_sigma->isChecked());
     EXPECT_FALSE(e.f()->auto_size->isChecked());
-    EXPECT_TRUE(e.f()->size_slider->isEnabled());
-    EXPECT_TRUE(e.f()->sigma_slider->isEnabled());
+    EXPECT_TRUE(e.f()->size_control.slider->isEnabled());
+    EXPECT_TRUE(e.f()->sigma_control.slider->isEnabled());
     EXPECT_EQ(e.f()->mode, 1);   // the combo keeps its choice
     EXPECT_EQ(e.f()->combo->currentIndex(), 1);
     EXPECT_EQ(e.b()->brightness, 150);   // not reset
@@ -315,22 +315,22 @@ TEST(BrightContPanel, ComboHidesAndShowsTheSliders)
     EXPECT_EQ(b->combo->objectName(), "bricon_combobox");
     EXPECT_EQ(b->combo->count(), 3);
     EXPECT_EQ(b->combo->itemText(1), "Histogram Equalisation");
-    EXPECT_EQ(b->brightness_slider->objectName(), "threshmin_slider");
-    EXPECT_EQ(b->contrast_slider->objectName(), "threshmax_slider");
-    EXPECT_EQ(b->brightness_label->text(), "Brightness:\t100%");
-    b->brightness_slider->setValue(130);
+    EXPECT_EQ(b->brightness_control.slider->objectName(), "threshmin_slider");
+    EXPECT_EQ(b->contrast_control.slider->objectName(), "threshmax_slider");
+    EXPECT_EQ(b->brightness_control.label->text(), "Brightness:\t100%");
+    b->brightness_control.slider->setValue(130);
     choose(b->combo, 1);
     EXPECT_TRUE(b->slider_box->isHidden());
     choose(b->combo, 2);
     EXPECT_TRUE(b->slider_box->isHidden());
     choose(b->combo, 0);
     EXPECT_FALSE(b->slider_box->isHidden());
-    EXPECT_EQ(b->brightness_slider->value(), 130);
+    EXPECT_EQ(b->brightness_control.slider->value(), 130);
     EXPECT_EQ(b->brightness, 130);
     b->reset();
     EXPECT_EQ(b->brightness, 100);
-    EXPECT_EQ(b->brightness_slider->value(), 100);
-    EXPECT_EQ(b->brightness_label->text(), "Brightness:\t100%");
+    EXPECT_EQ(b->brightness_control.slider->value(), 100);
+    EXPECT_EQ(b->brightness_control.label->text(), "Brightness:\t100%");
 }
 
 TEST(FilterPanel, KernelSizeAndSigmaFromTheSliders)
@@ -339,22 +339,22 @@ TEST(FilterPanel, KernelSizeAndSigmaFromTheSliders)
     QtFilterWidget* f = e.f();
     EXPECT_EQ(f->combo->objectName(), "filterlist");
     EXPECT_EQ(f->layout->objectName(), "filter_blayout");
-    EXPECT_EQ(f->size_slider->objectName(), "guassian_kernelsize_slider");
-    EXPECT_EQ(f->sigma_slider->objectName(), "guassian_kernelsigma_slider");
-    EXPECT_EQ(f->size_slider->value(), 0);
-    EXPECT_EQ(f->size_slider->tickPosition(), QSlider::NoTicks);
+    EXPECT_EQ(f->size_control.slider->objectName(), "guassian_kernelsize_slider");
+    EXPECT_EQ(f->sigma_control.slider->objectName(), "guassian_kernelsigma_slider");
+    EXPECT_EQ(f->size_control.slider->value(), 0);
+    EXPECT_EQ(f->size_control.slider->tickPosition(), QSlider::NoTicks);
     // "User Specified": each slider sets only its own value.
     for (int p = 10; p >= 0; --p) {
-        f->size_slider->setValue(p);
+        f->size_control.slider->setValue(p);
         EXPECT_EQ(f->kernel_size, 2 * p + 1) << p;
-        EXPECT_EQ(f->size_label->text(), "Kernel Size:\t" + QString::number(2 * p + 1)) << p;
-        EXPECT_EQ(f->sigma_slider->value(), 1) << p;
+        EXPECT_EQ(f->size_control.label->text(), "Kernel Size:\t" + QString::number(2 * p + 1)) << p;
+        EXPECT_EQ(f->sigma_control.slider->value(), 1) << p;
     }
     const std::pair<int, const char*> sigmas[] = {{2, "0.2"}, {15, "1.5"}, {33, "3.3"}, {100, "10"}, {1, "0.1"}};
     for (auto [p, text] : sigmas) {
-        f->sigma_slider->setValue(p);
+        f->sigma_control.slider->setValue(p);
         EXPECT_FLOAT_EQ(f->sigma, float(p * 0.1)) << p;
-        EXPECT_EQ(f->sigma_label->text(), QString("Sigma Size:\t") + text) << p;
+        EXPECT_EQ(f->sigma_control.label->text(), QString("Sigma Size:\t") + text) << p;
         EXPECT_EQ(f->kernel_size, 1) << p;
     }
 }
@@ -387,16 +387,16 @@ TEST(FilterPanel, AutoSizeAndAutoSigma)
     for (const Case& c : cases) {
         Editor e;
         QtFilterWidget* f = e.f();
-        f->size_slider->setValue(c.size_start);
-        f->sigma_slider->setValue(c.sigma_start);
+        f->size_control.slider->setValue(c.size_start);
+        f->sigma_control.slider->setValue(c.sigma_start);
         (f->*c.box)->click();
-        (std::string(c.moved) == "size" ? f->size_slider : f->sigma_slider)->setValue(c.to);
+        (std::string(c.moved) == "size" ? f->size_control.slider : f->sigma_control.slider)->setValue(c.to);
         EXPECT_EQ(f->kernel_size, c.size) << c.what;
         EXPECT_FLOAT_EQ(f->sigma, c.sigma) << c.what;
-        EXPECT_EQ(f->size_slider->value(), c.size_pos) << c.what;
-        EXPECT_EQ(f->sigma_slider->value(), c.sigma_pos) << c.what;
-        EXPECT_EQ(f->size_label->text(), c.size_text) << c.what;
-        EXPECT_EQ(f->sigma_label->text(), c.sigma_text) << c.what;
+        EXPECT_EQ(f->size_control.slider->value(), c.size_pos) << c.what;
+        EXPECT_EQ(f->sigma_control.slider->value(), c.sigma_pos) << c.what;
+        EXPECT_EQ(f->size_control.label->text(), c.size_text) << c.what;
+        EXPECT_EQ(f->sigma_control.label->text(), c.sigma_text) << c.what;
     }
 }
 
@@ -423,10 +423,10 @@ TEST(FilterPanel, ModeBoxesEnableAndStayExclusive)
         EXPECT_EQ(f->auto_size->isChecked(), s.size_on) << i;
         EXPECT_EQ(f->auto_sigma->isChecked(), s.auto_sigma_on) << i;
         EXPECT_EQ(f->manual_all->isChecked(), s.manual_on) << i;
-        EXPECT_EQ(f->size_slider->isEnabled(), s.size_enabled) << i;
-        EXPECT_EQ(f->size_label->isEnabled(), s.size_enabled) << i;
-        EXPECT_EQ(f->sigma_slider->isEnabled(), s.sigma_enabled) << i;
-        EXPECT_EQ(f->sigma_label->isEnabled(), s.sigma_enabled) << i;
+        EXPECT_EQ(f->size_control.slider->isEnabled(), s.size_enabled) << i;
+        EXPECT_EQ(f->size_control.label->isEnabled(), s.size_enabled) << i;
+        EXPECT_EQ(f->sigma_control.slider->isEnabled(), s.sigma_enabled) << i;
+        EXPECT_EQ(f->sigma_control.label->isEnabled(), s.sigma_enabled) << i;
         ++i;
     }
     // A combo index without an entry hides the Gaussian box and selects Sobel.
