@@ -13,6 +13,8 @@
 #include "QtGLObjectWindow.h"
 #include "QtGLWidget.h"
 #include "QtSliceFrame.h"
+#include "QtViewEditorDialogue.h"
+#include "QtVolumeEditorDialogue.h"
 
 namespace {
 const char* const kPositionZero = "Position: x=0 y=0 z=0 \t Colour: r=0 g=0 b=0";
@@ -38,8 +40,10 @@ QtMainWindow::QtMainWindow(QWidget* parent) : QMainWindow(parent)
     // The editor dialogs (transfer function "QtTransferFunction", volume
     // "QtVolumeEditor", clipping "QtTransformEditor", measure
     // "QtMeasureEditor", domain "QtDomainEditor", view "QtViewEditor") are
-    // created here, hidden, once they exist; the transfer-function editor
-    // then becomes the renderer's histogram owner.
+    // created here, hidden, in that order, once they exist; the
+    // transfer-function editor then becomes the renderer's histogram owner.
+    volume_editor = new QtVolumeEditorDialogue(this, "QtVolumeEditor", false);
+    view_editor = new QtViewEditorDialogue(this, "QtViewEditor", false);
 
     build_info_dialog();
     make_connections();
@@ -173,6 +177,7 @@ void QtMainWindow::transfer_editor_event()
 
 void QtMainWindow::volume_editor_event()
 {
+    volume_editor->show();
     view()->update();
     update();
 }

@@ -10,6 +10,8 @@ class QMenu;
 class QStatusBar;
 class QtGLObjectWindow;
 class QtGLWidget;
+class QtViewEditorDialogue;
+class QtVolumeEditorDialogue;
 
 // The top-level window: the central window with the 3D view and the slice
 // views, the menus, the status bar, the info dialog, the choosers and every
@@ -27,6 +29,8 @@ public:
     QtGLObjectWindow* central = nullptr;
     // The editor dialogs (transfer function, volume, measure, clipping,
     // domain, view) are created here once they exist.
+    QtVolumeEditorDialogue* volume_editor = nullptr;   // "QtVolumeEditor"
+    QtViewEditorDialogue* view_editor = nullptr;       // "QtViewEditor"; nothing shows it
 
     QDialog* movie_chooser = nullptr;     // the most recent chooser of each kind,
     QDialog* brick_chooser = nullptr;     // null once it has closed

@@ -1,0 +1,144 @@
+// The main window's editor dialogs: created hidden, opened by their slots,
+// reset by every load road, and wired to the view.
+
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+#include <gtest/gtest.h>
+
+#include "MainWindowDriver.h"
+#include "QtFilterWidget.h"
+#include "QtIsoSurfaceWidget.h"
+#include "QtThresholdWidget.h"
+#include "QtViewEditorDialogue.h"
+#include "QtVolumeEditorDialogue.h"
+#include "SyntheticVolumes.h"
+
+namespace {
+
+class MainWindowEditors : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QtMainWindow* window = nullptr;
+    QString header;   // 10 x 10 x 10, one channel: grid 32 x 32 x 32
+
+    void SetUp() override
+    {
+        header = dir.path() + "/small.dat";
+        ASSERT_TRUE(write_raw_pair(header.toStdString(), 10, 10, 10, 1,
+                                   make_synthetic_data(SyntheticKind::Gradient, 10, 10, 10, 1)));
+    }
+    void TearDown() override { delete window; }
+
+    void open_window(const QString& startup = QString())
+    {
+        window = new QtMainWindow();
+        if (!startup.isEmpty()) {
+            window->view()->startup_file = 1;
+            window->view()->working.file_name = startup;
+            window->view()->working.file_type = VOLUME_RAW;
+        }
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    }
+
+    void drop(const QString& file)
+    {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(file)});
+        QtGLWidget* v = window->view();
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(v, &enter);
+        QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(v, &event);
+    }
+
+    // Moves the sliders of the three panels that a load resets.
+    void disturb_tabs()
+    {
+        QtVolumeEditorDialogue* e = window->volume_editor;
+        e->threshold_tab->min_control.slider->setValue(10);
+        e->threshold_tab->max_control.slider->setValue(200);
+        e->isovaluetab->value_control.slider->setValue(128);
+        e->isovaluetab->quality_control.slider->setValue(25);
+        e->filter_tab->size_control.slider->setValue(3);
+        e->filter_tab->sigma_control.slider->setValue(30);
+    }
+
+    void expect_tabs_reset()
+    {
+        QtVolumeEditorDialogue* e = window->volume_editor;
+        EXPECT_EQ(e->threshold_tab->min_value, 0);
+        EXPECT_EQ(e->threshold_tab->max_value, 255);
+        EXPECT_EQ(e->isovaluetab->iso_value, 0);
+        EXPECT_EQ(e->isovaluetab->quality, 100);
+        EXPECT_EQ(e->filter_tab->kernel_size, 1);
+        EXPECT_FLOAT_EQ(e->filter_tab->sigma, 0.1f);
+    }
+};
+
+} // namespace
+
+TEST_F(MainWindowEditors, CreatedHiddenAndOpenedBySlot)
+{
+    open_window();
+    QtVolumeEditorDialogue* e = window->volume_editor;
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->objectName(), "QtVolumeEditor");
+    EXPECT_EQ(e->parent(), window);
+    EXPECT_FALSE(e->isModal());
+    EXPECT_FALSE(e->isVisible());
+    QtViewEditorDialogue* ve = window->view_editor;
+    ASSERT_NE(ve, nullptr);
+    EXPECT_EQ(ve->objectName(), "QtViewEditor");
+    EXPECT_EQ(ve->parent(), window);
+    EXPECT_EQ(ve->tabWidget()->count(), 0);
+    EXPECT_FALSE(ve->isVisible());
+
+    window->volume_editor_event();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(e));
+    EXPECT_FALSE(ve->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    e->cancelButton()->click();
+    EXPECT_FALSE(e->isVisible());
+}
+
+TEST_F(MainWindowEditors, EveryLoadRoadResetsTheVolumeEditor)
+{
+    // Command line: the first load of the run.
+    open_window(header);
+    ASSERT_TRUE(wait_until([&] { return window->view()->loaded.has_voxels(); }));
+    {
+        SCOPED_TRACE("command line");
+        expect_tabs_reset();
+    }
+
+    // Drop.
+    disturb_tabs();
+    drop(header);   // loads once the drop event is done
+    ASSERT_TRUE(wait_until([&] { return window->volume_editor->threshold_tab->min_value == 0; }));
+    {
+        SCOPED_TRACE("drop");
+        expect_tabs_reset();
+    }
+
+    // Menu.
+    disturb_tabs();
+    {
+        ModalDriver driver;
+        driver.then(ModalDriver::choose_file(header));
+        driver.then(ModalDriver::press("RGBA"));
+        window->openraw_event();
+        EXPECT_EQ(driver.dialogs.size(), 2u);
+    }
+    {
+        SCOPED_TRACE("menu");
+        expect_tabs_reset();
+    }
+    EXPECT_FALSE(window->volume_editor->isVisible());
+}
