@@ -37,26 +37,10 @@ protected:
 
     void open_window(const QString& startup = QString())
     {
-        window = new QtMainWindow();
-        if (!startup.isEmpty()) {
-            window->view()->startup_file = 1;
-            window->view()->working.file_name = startup;
-            window->view()->working.file_type = VOLUME_RAW;
-        }
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(open_main_window(window, startup));
     }
 
-    void drop(const QString& file)
-    {
-        QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(file)});
-        QtGLWidget* v = window->view();
-        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(v, &enter);
-        QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(v, &event);
-    }
+    void drop(const QString& file) { drop_on_view(window->view(), file); }
 
     // Moves the sliders of the three panels that a load resets.
     void disturb_tabs()
