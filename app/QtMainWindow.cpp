@@ -10,9 +10,12 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include "QtBrightContWidget.h"
+#include "QtFilterWidget.h"
 #include "QtGLObjectWindow.h"
 #include "QtGLWidget.h"
 #include "QtSliceFrame.h"
+#include "QtThresholdWidget.h"
 #include "QtViewEditorDialogue.h"
 #include "QtVolumeEditorDialogue.h"
 
@@ -109,7 +112,26 @@ void QtMainWindow::make_connections()
     // once the view has it.
 
     // The editor dialogs and their panels are connected to the view here
-    // once they exist, and the view's answers to them.
+    // once they exist, and the view's answers to them: the clipping, measure
+    // and transfer-function editors come before the volume editor, the
+    // flood-fill panel and the domain editor after it.
+
+    // The volume editor and its panels.
+    QtVolumeEditorDialogue* ve = volume_editor;
+    connect(ve, &QtVolumeEditorDialogue::reload_signal, v, &QtGLWidget::reload_slot);
+    connect(ve, &QtVolumeEditorDialogue::undo_signal, v, &QtGLWidget::undo_slot);
+    connect(ve, &QtVolumeEditorDialogue::close_signal, v, &QtGLWidget::close_slot);
+    // The iso-surface panel's isosurface_signal reaches the view here once
+    // the view has its isosurface_slot.
+    connect(ve->threshold_tab, &QtThresholdWidget::threshold_signal, v, &QtGLWidget::threshold_slot);
+    connect(ve->threshold_tab, &QtThresholdWidget::thresholdmin_signal, v, &QtGLWidget::thresholdmin_slot);
+    connect(ve->threshold_tab, &QtThresholdWidget::thresholdmax_signal, v, &QtGLWidget::thresholdmax_slot);
+    connect(ve->filter_tab, &QtFilterWidget::gaussian_signal, v, &QtGLWidget::gaussian_slot);
+    connect(ve->filter_tab, &QtFilterWidget::unsharp_signal, v, &QtGLWidget::unsharp_slot);
+    connect(ve->filter_tab, &QtFilterWidget::sobel_signal, v, &QtGLWidget::sobel_slot);
+    connect(ve->bricon_tab, &QtBrightContWidget::auto_levels_signal, v, &QtGLWidget::auto_levels_slot);
+    connect(ve->bricon_tab, &QtBrightContWidget::auto_cont_signal, v, &QtGLWidget::auto_cont_slot);
+    connect(ve->bricon_tab, &QtBrightContWidget::brightcontrast_signal, v, &QtGLWidget::brightcontrast_slot);
 
     // The view back to the central window and the main window.
     connect(v, &QtGLWidget::arc_mode_signal, this, &QtMainWindow::arc_mode_slot);

@@ -1,6 +1,7 @@
 // The main window's editor dialogs: created hidden, opened by their slots,
 // reset by every load road, and wired to the view.
 
+#include <QComboBox>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPushButton>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "MainWindowDriver.h"
+#include "QtBrightContWidget.h"
 #include "QtFilterWidget.h"
 #include "QtIsoSurfaceWidget.h"
 #include "QtThresholdWidget.h"
@@ -125,4 +127,116 @@ TEST_F(MainWindowEditors, EveryLoadRoadResetsTheVolumeEditor)
         expect_tabs_reset();
     }
     EXPECT_FALSE(window->volume_editor->isVisible());
+}
+
+// A person's road: load, open the volume editor, threshold 10..200 with
+// Apply, then Undo. Every byte outside the window, alpha included, becomes 0.
+TEST_F(MainWindowEditors, ThresholdApplyAndUndoThroughTheDialog)
+{
+    const QString noisy = dir.path() + "/noise.dat";
+    ASSERT_TRUE(write_raw_pair(noisy.toStdString(), 10, 10, 10, 4,
+                               make_synthetic_data(SyntheticKind::Noise, 10, 10, 10, 4)));
+    open_window(noisy);
+    QtGLWidget* v = window->view();
+    ASSERT_TRUE(wait_until([&] { return v->loaded.has_voxels(); }));
+    const Volume before = v->working;
+    std::vector<unsigned char> expected(before.voxels, before.voxels + before.byte_count());
+    size_t zeroed = 0;
+    for (unsigned char& b : expected)
+        if (b < 10 || b > 200) {
+            zeroed += b != 0;
+            b = 0;
+        }
+    ASSERT_GT(zeroed, 1000u);   // the noise reaches both sides of the window
+
+    window->volume_editor_event();
+    QtVolumeEditorDialogue* e = window->volume_editor;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(e));
+    e->showPage(e->threshold_tab);
+    e->threshold_tab->min_control.slider->setValue(10);
+    e->threshold_tab->max_control.slider->setValue(200);
+    e->applyButton()->click();
+    ASSERT_EQ(v->working.byte_count(), expected.size());
+    EXPECT_EQ(std::vector<unsigned char>(v->working.voxels, v->working.voxels + expected.size()), expected);
+    EXPECT_TRUE(same_voxels(v->backup, before));
+    EXPECT_TRUE(same_voxels(v->loaded, before));
+
+    e->defaultButton()->click();   // Undo
+    EXPECT_TRUE(same_voxels(v->working, before));
+    EXPECT_TRUE(e->isVisible());
+
+    // Reload after another edit returns to the volume as loaded.
+    e->applyButton()->click();
+    e->helpButton()->click();
+    EXPECT_TRUE(same_voxels(v->working, before));
+    EXPECT_TRUE(same_voxels(v->backup, before));
+
+    // Close commits; Undo then swaps two equal volumes.
+    e->showPage(e->bricon_tab);
+    e->bricon_tab->brightness_control.slider->setValue(150);
+    e->applyButton()->click();
+    const Volume brightened = v->working;
+    EXPECT_FALSE(same_voxels(brightened, before));
+    e->cancelButton()->click();
+    EXPECT_FALSE(e->isVisible());
+    EXPECT_TRUE(same_voxels(v->backup, brightened));
+    window->volume_editor->undo_event();
+    EXPECT_TRUE(same_voxels(v->working, brightened));
+}
+
+// Each Apply reaches its view slot: the slot first copies the working
+// volume into the backup, so after a threshold the backup holds the
+// thresholded volume once the next edit has run.
+TEST_F(MainWindowEditors, EveryPanelSignalReachesTheView)
+{
+    const QString noisy = dir.path() + "/noise.dat";
+    ASSERT_TRUE(write_raw_pair(noisy.toStdString(), 10, 10, 10, 4,
+                               make_synthetic_data(SyntheticKind::Noise, 10, 10, 10, 4)));
+    open_window(noisy);
+    QtGLWidget* v = window->view();
+    ASSERT_TRUE(wait_until([&] { return v->loaded.has_voxels(); }));
+    QtVolumeEditorDialogue* e = window->volume_editor;
+
+    struct Case {
+        const char* what;
+        std::function<QWidget*()> prepare;   // returns the page to apply
+    };
+    const Case cases[] = {
+        {"brightness and contrast", [&] { return e->bricon_tab; }},
+        {"equalisation", [&] {
+             e->bricon_tab->combo->setCurrentIndex(1);
+             e->bricon_tab->bricon_combobox_event(1);
+             return e->bricon_tab;
+         }},
+        {"stretching", [&] {
+             e->bricon_tab->combo->setCurrentIndex(2);
+             e->bricon_tab->bricon_combobox_event(2);
+             return e->bricon_tab;
+         }},
+        {"gaussian", [&] {
+             e->filter_tab->size_control.slider->setValue(1);
+             return e->filter_tab;
+         }},
+        {"unsharp mask", [&] {
+             e->filter_tab->combo->setCurrentIndex(1);
+             e->filter_tab->filter_combobox_event(1);
+             return e->filter_tab;
+         }},
+        {"sobel", [&] {
+             e->filter_tab->filter_combobox_event(2);
+             return e->filter_tab;
+         }},
+    };
+    for (const Case& c : cases) {
+        e->helpButton()->click();   // Reload
+        e->showPage(e->threshold_tab);
+        e->threshold_tab->min_control.slider->setValue(10);
+        e->threshold_tab->max_control.slider->setValue(200);
+        e->applyButton()->click();
+        ASSERT_FALSE(same_voxels(v->working, v->loaded)) << c.what;
+        const Volume thresholded = v->working;
+        e->showPage(c.prepare());
+        e->applyButton()->click();
+        EXPECT_TRUE(same_voxels(v->backup, thresholded)) << c.what;
+    }
 }
