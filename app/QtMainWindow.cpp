@@ -14,8 +14,14 @@
 #include "QtFilterWidget.h"
 #include "QtGLObjectWindow.h"
 #include "QtGLWidget.h"
+#include "QtHSVRemapWidget.h"
+#include "QtHistogram.h"
+#include "QtMiscWidget.h"
+#include "QtRGBRemapWidget.h"
 #include "QtSliceFrame.h"
 #include "QtThresholdWidget.h"
+#include "QtTransferFunctionEditorDialogue.h"
+#include "QtTransferFunctionWidget.h"
 #include "QtViewEditorDialogue.h"
 #include "QtVolumeEditorDialogue.h"
 
@@ -45,8 +51,10 @@ QtMainWindow::QtMainWindow(QWidget* parent) : QMainWindow(parent)
     // "QtMeasureEditor", domain "QtDomainEditor", view "QtViewEditor") are
     // created here, hidden, in that order, once they exist; the
     // transfer-function editor then becomes the renderer's histogram owner.
+    transfer_editor = new QtTransferFunctionEditorDialogue(this, "QtTransferFunction", false);
     volume_editor = new QtVolumeEditorDialogue(this, "QtVolumeEditor", false);
     view_editor = new QtViewEditorDialogue(this, "QtViewEditor", false);
+    make_histogram_owner();
 
     build_info_dialog();
     make_connections();
@@ -61,6 +69,17 @@ QtMainWindow::QtMainWindow(QWidget* parent) : QMainWindow(parent)
 QtGLWidget* QtMainWindow::view() const
 {
     return central->view;
+}
+
+// The renderer counts into the editor's bins for the channel of its
+// histogram view, then has the editor redraw its histograms.
+void QtMainWindow::make_histogram_owner()
+{
+    QtTransferFunctionEditorDialogue* editor = transfer_editor;
+    HistogramOwner& owner = view()->renderer.histogram_owner;
+    owner.bins = editor->bins;
+    owner.channel = [editor] { return editor->transfertab->histogram->channel; };
+    owner.redraw = [editor] { editor->update_histograms(); };
 }
 
 void QtMainWindow::build_info_dialog()
@@ -115,6 +134,22 @@ void QtMainWindow::make_connections()
     // once they exist, and the view's answers to them: the clipping, measure
     // and transfer-function editors come before the volume editor, the
     // flood-fill panel and the domain editor after it.
+
+    // The transfer-function editor and its panels; the RGB remap shares the
+    // view's HSV remap slot.
+    QtTransferFunctionEditorDialogue* te = transfer_editor;
+    connect(te, &QtTransferFunctionEditorDialogue::reload_signal, v, &QtGLWidget::reload_slot);
+    connect(te, &QtTransferFunctionEditorDialogue::undo_signal, v, &QtGLWidget::undo_slot);
+    connect(te, &QtTransferFunctionEditorDialogue::close_signal, v, &QtGLWidget::close_slot);
+    connect(te->transfertab, &QtTransferFunctionWidget::transfer_function_signal, v,
+            &QtGLWidget::transfer_function_slot);
+    connect(te->transfertab, &QtTransferFunctionWidget::rebuild_histogram_signal, v,
+            &QtGLWidget::rebuild_histogram_slot);
+    connect(te->hsv_remap_tab, &QtHSVRemapWidget::hsv_remap_signal, v, &QtGLWidget::hsv_remap_slot);
+    connect(te->rgb_remap_tab, &QtRGBRemapWidget::rgb_remap_signal, v, &QtGLWidget::hsv_remap_slot);
+    connect(te->misc_tab, &QtMiscWidget::rgb_invert_signal, v, &QtGLWidget::rgb_invert_slot);
+    connect(te->misc_tab, &QtMiscWidget::hsv_invert_signal, v, &QtGLWidget::hsv_invert_slot);
+    connect(te->misc_tab, &QtMiscWidget::i_convert_signal, v, &QtGLWidget::i_convert_slot);
 
     // The volume editor and its panels.
     QtVolumeEditorDialogue* ve = volume_editor;
@@ -193,6 +228,7 @@ void QtMainWindow::info_event()
 // The editor openers show their dialog once it exists.
 void QtMainWindow::transfer_editor_event()
 {
+    transfer_editor->show();
     view()->update();
     update();
 }

@@ -10,6 +10,7 @@ class QMenu;
 class QStatusBar;
 class QtGLObjectWindow;
 class QtGLWidget;
+class QtTransferFunctionEditorDialogue;
 class QtViewEditorDialogue;
 class QtVolumeEditorDialogue;
 
@@ -29,6 +30,7 @@ public:
     QtGLObjectWindow* central = nullptr;
     // The editor dialogs (transfer function, volume, measure, clipping,
     // domain, view) are created here once they exist.
+    QtTransferFunctionEditorDialogue* transfer_editor = nullptr;   // "QtTransferFunction"
     QtVolumeEditorDialogue* volume_editor = nullptr;   // "QtVolumeEditor"
     QtViewEditorDialogue* view_editor = nullptr;       // "QtViewEditor"; nothing shows it
 
@@ -145,6 +147,7 @@ protected:
 private:
     void build_menus();
     void build_info_dialog();
+    void make_histogram_owner();
     void make_connections();
 
     // The shared procedure of the three open commands.

@@ -44,6 +44,17 @@ protected:
 
     void drop(const QString& file) { drop_on_view(window->view(), file); }
 
+    // Starts the window on a 10 x 10 x 10 full-colour noise volume, whose
+    // bytes fall on both sides of any threshold window.
+    void open_with_noise()
+    {
+        const QString noisy = dir.path() + "/noise.dat";
+        ASSERT_TRUE(write_raw_pair(noisy.toStdString(), 10, 10, 10, 4,
+                                   make_synthetic_data(SyntheticKind::Noise, 10, 10, 10, 4)));
+        open_window(noisy);
+        ASSERT_TRUE(wait_until([&] { return window->view()->loaded.has_voxels(); }));
+    }
+
     // Moves the sliders of the three panels that a load resets.
     void disturb_tabs()
     {
@@ -133,12 +144,8 @@ TEST_F(MainWindowEditors, EveryLoadRoadResetsTheVolumeEditor)
 // Apply, then Undo. Every byte outside the window, alpha included, becomes 0.
 TEST_F(MainWindowEditors, ThresholdApplyAndUndoThroughTheDialog)
 {
-    const QString noisy = dir.path() + "/noise.dat";
-    ASSERT_TRUE(write_raw_pair(noisy.toStdString(), 10, 10, 10, 4,
-                               make_synthetic_data(SyntheticKind::Noise, 10, 10, 10, 4)));
-    open_window(noisy);
+    ASSERT_NO_FATAL_FAILURE(open_with_noise());
     QtGLWidget* v = window->view();
-    ASSERT_TRUE(wait_until([&] { return v->loaded.has_voxels(); }));
     const Volume before = v->working;
     std::vector<unsigned char> expected(before.voxels, before.voxels + before.byte_count());
     size_t zeroed = 0;
@@ -189,12 +196,8 @@ TEST_F(MainWindowEditors, ThresholdApplyAndUndoThroughTheDialog)
 // thresholded volume once the next edit has run.
 TEST_F(MainWindowEditors, EveryPanelSignalReachesTheView)
 {
-    const QString noisy = dir.path() + "/noise.dat";
-    ASSERT_TRUE(write_raw_pair(noisy.toStdString(), 10, 10, 10, 4,
-                               make_synthetic_data(SyntheticKind::Noise, 10, 10, 10, 4)));
-    open_window(noisy);
+    ASSERT_NO_FATAL_FAILURE(open_with_noise());
     QtGLWidget* v = window->view();
-    ASSERT_TRUE(wait_until([&] { return v->loaded.has_voxels(); }));
     QtVolumeEditorDialogue* e = window->volume_editor;
 
     struct Case {
