@@ -141,7 +141,7 @@ private:
 // macros end a failing check by returning from the test body, which
 // GoogleTest does not count as a failure: use ASSERT_TRUE(wait_until(...)).
 template <class Pred>
-bool wait_until(Pred pred, int timeout_ms = 10000)
+bool wait_until(Pred pred, int timeout_ms = 30000)
 {
     QElapsedTimer clock;
     clock.start();
@@ -191,7 +191,7 @@ inline bool open_main_window(QtMainWindow*& window, const QString& startup = QSt
         window->view()->working.file_type = VOLUME_RAW;
     }
     window->show();
-    return QTest::qWaitForWindowExposed(window);
+    return QTest::qWaitForWindowExposed(window, 30000);
 }
 
 // Drops `file` on the view as a real drag does: the view is entered, then

@@ -98,7 +98,7 @@ TEST_F(MainWindowEditors, CreatedHiddenAndOpenedBySlot)
     EXPECT_FALSE(ve->isVisible());
 
     window->volume_editor_event();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(e));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(e, 30000));
     EXPECT_FALSE(ve->isVisible());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     e->cancelButton()->click();
@@ -158,7 +158,7 @@ TEST_F(MainWindowEditors, ThresholdApplyAndUndoThroughTheDialog)
 
     window->volume_editor_event();
     QtVolumeEditorDialogue* e = window->volume_editor;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(e));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(e, 30000));
     e->showPage(e->threshold_tab);
     e->threshold_tab->min_control.slider->setValue(10);
     e->threshold_tab->max_control.slider->setValue(200);

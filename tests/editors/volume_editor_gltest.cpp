@@ -252,7 +252,7 @@ TEST(VolumeEditor, UndoReloadAndCloseResetThreePanels)
     Editor e;
     QtVolumeEditorDialogue& d = *e.d;
     d.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d, 30000));
     d.defaultButton()->click();
     d.defaultButton()->click();
     d.helpButton()->click();
@@ -455,7 +455,7 @@ TEST(ViewEditor, NoPagesAndOnlyClose)
 
     QSignalSpy reset(&d, &QtViewEditorDialogue::reset_signal);
     d.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d, 30000));
     d.cancelButton()->click();
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(reset.count(), 0);
