@@ -10,6 +10,8 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include "QtBrightContWidget.h"
+#include "QtFilterWidget.h"
 #include "QtGLObjectWindow.h"
 #include "QtGLWidget.h"
 #include "QtHSVRemapWidget.h"
@@ -17,8 +19,11 @@
 #include "QtMiscWidget.h"
 #include "QtRGBRemapWidget.h"
 #include "QtSliceFrame.h"
+#include "QtThresholdWidget.h"
 #include "QtTransferFunctionEditorDialogue.h"
 #include "QtTransferFunctionWidget.h"
+#include "QtViewEditorDialogue.h"
+#include "QtVolumeEditorDialogue.h"
 
 namespace {
 const char* const kPositionZero = "Position: x=0 y=0 z=0 \t Colour: r=0 g=0 b=0";
@@ -44,9 +49,11 @@ QtMainWindow::QtMainWindow(QWidget* parent) : QMainWindow(parent)
     // The editor dialogs (transfer function "QtTransferFunction", volume
     // "QtVolumeEditor", clipping "QtTransformEditor", measure
     // "QtMeasureEditor", domain "QtDomainEditor", view "QtViewEditor") are
-    // created here, hidden, once they exist; the transfer-function editor
-    // then becomes the renderer's histogram owner.
+    // created here, hidden, in that order, once they exist; the
+    // transfer-function editor then becomes the renderer's histogram owner.
     transfer_editor = new QtTransferFunctionEditorDialogue(this, "QtTransferFunction", false);
+    volume_editor = new QtVolumeEditorDialogue(this, "QtVolumeEditor", false);
+    view_editor = new QtViewEditorDialogue(this, "QtViewEditor", false);
     make_histogram_owner();
 
     build_info_dialog();
@@ -125,7 +132,10 @@ void QtMainWindow::make_connections()
     connect(yz, &QtSliceFrame::end_linesegment_signal, v, &QtGLWidget::end_linesegment_slot);
 
     // The editor dialogs and their panels are connected to the view here
-    // once they exist, and the view's answers to them.
+    // once they exist, and the view's answers to them: the clipping, measure
+    // and transfer-function editors come before the volume editor, the
+    // flood-fill panel and the domain editor after it.
+
     // The transfer-function editor and its panels; the RGB remap shares the
     // view's HSV remap slot.
     QtTransferFunctionEditorDialogue* te = transfer_editor;
@@ -141,6 +151,23 @@ void QtMainWindow::make_connections()
     connect(te->misc_tab, &QtMiscWidget::rgb_invert_signal, v, &QtGLWidget::rgb_invert_slot);
     connect(te->misc_tab, &QtMiscWidget::hsv_invert_signal, v, &QtGLWidget::hsv_invert_slot);
     connect(te->misc_tab, &QtMiscWidget::i_convert_signal, v, &QtGLWidget::i_convert_slot);
+
+    // The volume editor and its panels.
+    QtVolumeEditorDialogue* ve = volume_editor;
+    connect(ve, &QtVolumeEditorDialogue::reload_signal, v, &QtGLWidget::reload_slot);
+    connect(ve, &QtVolumeEditorDialogue::undo_signal, v, &QtGLWidget::undo_slot);
+    connect(ve, &QtVolumeEditorDialogue::close_signal, v, &QtGLWidget::close_slot);
+    // The iso-surface panel's isosurface_signal reaches the view here once
+    // the view has its isosurface_slot.
+    connect(ve->threshold_tab, &QtThresholdWidget::threshold_signal, v, &QtGLWidget::threshold_slot);
+    connect(ve->threshold_tab, &QtThresholdWidget::thresholdmin_signal, v, &QtGLWidget::thresholdmin_slot);
+    connect(ve->threshold_tab, &QtThresholdWidget::thresholdmax_signal, v, &QtGLWidget::thresholdmax_slot);
+    connect(ve->filter_tab, &QtFilterWidget::gaussian_signal, v, &QtGLWidget::gaussian_slot);
+    connect(ve->filter_tab, &QtFilterWidget::unsharp_signal, v, &QtGLWidget::unsharp_slot);
+    connect(ve->filter_tab, &QtFilterWidget::sobel_signal, v, &QtGLWidget::sobel_slot);
+    connect(ve->bricon_tab, &QtBrightContWidget::auto_levels_signal, v, &QtGLWidget::auto_levels_slot);
+    connect(ve->bricon_tab, &QtBrightContWidget::auto_cont_signal, v, &QtGLWidget::auto_cont_slot);
+    connect(ve->bricon_tab, &QtBrightContWidget::brightcontrast_signal, v, &QtGLWidget::brightcontrast_slot);
 
     // The view back to the central window and the main window.
     connect(v, &QtGLWidget::arc_mode_signal, this, &QtMainWindow::arc_mode_slot);
@@ -209,6 +236,7 @@ void QtMainWindow::transfer_editor_event()
 
 void QtMainWindow::volume_editor_event()
 {
+    volume_editor->show();
     view()->update();
     update();
 }

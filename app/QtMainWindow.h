@@ -11,6 +11,8 @@ class QStatusBar;
 class QtGLObjectWindow;
 class QtGLWidget;
 class QtTransferFunctionEditorDialogue;
+class QtViewEditorDialogue;
+class QtVolumeEditorDialogue;
 
 // The top-level window: the central window with the 3D view and the slice
 // views, the menus, the status bar, the info dialog, the choosers and every
@@ -29,6 +31,8 @@ public:
     // The editor dialogs (transfer function, volume, measure, clipping,
     // domain, view) are created here once they exist.
     QtTransferFunctionEditorDialogue* transfer_editor = nullptr;   // "QtTransferFunction"
+    QtVolumeEditorDialogue* volume_editor = nullptr;   // "QtVolumeEditor"
+    QtViewEditorDialogue* view_editor = nullptr;       // "QtViewEditor"; nothing shows it
 
     QDialog* movie_chooser = nullptr;     // the most recent chooser of each kind,
     QDialog* brick_chooser = nullptr;     // null once it has closed

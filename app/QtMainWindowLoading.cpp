@@ -11,6 +11,7 @@
 #include "DropClassifier.h"
 #include "QtGLObjectWindow.h"
 #include "QtGLWidget.h"
+#include "QtVolumeEditorDialogue.h"
 
 namespace {
 
@@ -101,10 +102,10 @@ void QtMainWindow::refresh_after_menu_load()
     status->showMessage("Ready", 2000);
     update_info_labels();
     channel_choice = 0;
-    // The volume editor's tabs are reset here once it exists.
+    volume_editor->reset_tabs();
     v->isosurface.clear();
     v->renderer.slice_count = v->working.texwidth;
-    // The volume editor's volume_loaded hook runs here once it exists.
+    volume_editor->volume_loaded();
     v->rebuild_textures();
     v->loaded = v->working;
     v->backup = v->loaded;
@@ -140,9 +141,10 @@ void QtMainWindow::arc_mode_slot()
         load_failed();
         return;
     }
-    // The volume editor's tabs are reset here once it exists.
+    volume_editor->reset_tabs();
     v->isosurface.clear();
     v->renderer.slice_count = v->working.texwidth;
+    volume_editor->volume_loaded();
     central->init_slices();
     v->rebuild_textures();
     v->loaded = v->working;
@@ -192,8 +194,9 @@ void QtMainWindow::dragndrop_slot(QString name)
     v->loaded = v->working;
     v->backup = v->loaded;
     central->init_slices();
-    // The volume editor's tabs are reset here once it exists.
+    volume_editor->reset_tabs();
     v->isosurface.clear();
+    volume_editor->volume_loaded();
     update_info_labels();
     central->frames_redraw_slot();
     v->redraw_event();

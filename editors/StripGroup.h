@@ -3,6 +3,7 @@
 #include <QString>
 #include <Qt>
 
+class QBoxLayout;
 class QGroupBox;
 class QWidget;
 
@@ -13,3 +14,8 @@ class QWidget;
 // separate QButtonGroup as well.
 QGroupBox* make_strip_group(QWidget* parent, int strips, Qt::Orientation orientation,
                             const QString& title = QString());
+
+// The panel's own layout: top to bottom, named `name`, with `border` pixels
+// around and `spacing` between, holding `group` with `stretch`.
+QBoxLayout* lay_out_panel(QWidget* panel, QWidget* group, const QString& name, int border, int spacing,
+                          int stretch);

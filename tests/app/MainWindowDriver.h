@@ -15,17 +15,20 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QMimeData>
 #include <QProgressDialog>
 #include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTimer>
+#include <QUrl>
 #include <QtTest>
 #include <gtest/gtest.h>
 
@@ -175,4 +178,34 @@ inline void expect_settled_load(QtMainWindow* w, int texw, int texh, int texd)
     EXPECT_EQ(c->xy_slider->value(), texd / 2);
     EXPECT_EQ(c->xz_slider->value(), texh / 2);
     EXPECT_EQ(c->yz_slider->value(), texw / 2);
+}
+
+// A new main window, shown and exposed (check with ASSERT_TRUE). `startup`,
+// when given, is loaded as if named on the command line.
+inline bool open_main_window(QtMainWindow*& window, const QString& startup = QString())
+{
+    window = new QtMainWindow();
+    if (!startup.isEmpty()) {
+        window->view()->startup_file = 1;
+        window->view()->working.file_name = startup;
+        window->view()->working.file_type = VOLUME_RAW;
+    }
+    window->show();
+    return QTest::qWaitForWindowExposed(window, 30000);
+}
+
+// Drops `file` on the view as a real drag does; true once the view has
+// announced the drop (and so the main window's slot has run).
+inline bool drop_on_view(QtGLWidget* v, const QString& file)
+{
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(file)});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(v, &enter);
+    QSignalSpy dropped(v, &QtGLWidget::dragndrop_signal);
+    QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(v, &event);
+    // The view hands the name on from the event loop; the window's slot,
+    // connected before the spy, has run once the spy has seen it.
+    return wait_until([&] { return dropped.count() == 1; });
 }

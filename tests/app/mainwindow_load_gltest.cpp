@@ -50,14 +50,7 @@ protected:
 
     void open_window(const QString& startup = QString())
     {
-        window = new QtMainWindow();
-        if (!startup.isEmpty()) {
-            window->view()->startup_file = 1;
-            window->view()->working.file_name = startup;
-            window->view()->working.file_type = VOLUME_RAW;
-        }
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 30000));
+        ASSERT_TRUE(open_main_window(window, startup));
     }
 
     // File > Import... > RAW Volume, answered with `name` and the "RGBA" button.
@@ -74,21 +67,7 @@ protected:
         item(window->import_menu, "&PNG Images")->trigger();
     }
 
-    void drop(const QString& file)
-    {
-        QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(file)});
-        QtGLWidget* v = window->view();
-        // As a real drag: the view is entered, then dropped on.
-        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(v, &enter);
-        QSignalSpy dropped(v, &QtGLWidget::dragndrop_signal);
-        QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(v, &event);
-        // The view hands the name on from the event loop; the window's slot,
-        // connected before the spy, has run once the spy has seen it.
-        ASSERT_TRUE(wait_until([&] { return dropped.count() == 1; })) << file.toStdString();
-    }
+    void drop(const QString& file) { ASSERT_TRUE(drop_on_view(window->view(), file)) << file.toStdString(); }
 
     // The RAW sample's voxel (x, y, z) sits centred in its grid.
     void expect_raw_sample_shown()

@@ -54,7 +54,7 @@ TEST(TabDialog, ButtonsKeepTheirOrderAndEmitOnlyTheirOwnSignal)
     d.setDefaultButton("Undo");
     d.resize(400, 400);
     d.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d, 30000));
     EXPECT_EQ(button_row(d), (std::vector<QString>{"Apply", "Undo", "Reload", "Close"}));
 
     QSignalSpy apply(&d, &TabDialog::applyButtonPressed);
@@ -96,7 +96,7 @@ TEST(TabDialog, EnterInAPageFiresNoButton)
     d.setDefaultButton("Undo");
     d.setCancelButton("Close");
     d.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d, 30000));
     QSignalSpy apply(&d, &TabDialog::applyButtonPressed);
     QSignalSpy def(&d, &TabDialog::defaultButtonPressed);
     QSignalSpy cancel(&d, &TabDialog::cancelButtonPressed);
