@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -256,12 +257,118 @@ struct TableAccept {
     bool operator()(Cell c) const { return pass[g.values[c]]; }
 };
 
+// The region rule with the statistics of Floodfill::accept_region_value,
+// bit for bit, without summing the whole history after every acceptance.
+// The history's integer sum and sum of squares give the spread to within a
+// proven bound; only a candidate that falls within that bound of the
+// window's edge makes it sum the history as accept_region_value does. The
+// standard deviation is left exact in the engine when the fill ends.
+class RegionStats {
+public:
+    explicit RegionStats(Floodfill& f) : f_(f) { resync(); }
+    ~RegionStats() { settle(); }
+    RegionStats(const RegionStats&) = delete;
+    RegionStats& operator=(const RegionStats&) = delete;
+
+    bool accept(double v)
+    {
+        // The region labeller empties the history between regions.
+        if (f_.history.size() != tracked_)
+            resync();
+        if (outside_window(v))
+            return false;
+        std::vector<int>& history = f_.history;
+        const int e = int(v);
+        if (history.size() < f_.capacity) {
+            history.push_back(e);
+            f_.sum += v;
+        } else if (!history.empty()) {
+            const int old = history.back();
+            sum_ -= old;
+            squares_ -= std::int64_t(old) * old;
+            f_.sum -= old;
+            history.back() = e;
+            f_.sum += v;
+        } else {
+            return true;
+        }
+        sum_ += e;
+        squares_ += std::int64_t(e) * e;
+        tracked_ = history.size();
+        f_.mean = f_.sum / double(history.size());
+        if (history.size() < 25) {
+            f_.std_dev = 100;
+            pending_ = false;
+        } else {
+            pending_ = true;   // f_.std_dev is computed when a test needs it
+        }
+        return true;
+    }
+
+    // Leaves the exact standard deviation in the engine (unless the history
+    // was changed behind its back, which sets the statistics itself).
+    void settle()
+    {
+        if (pending_ && f_.history.size() == tracked_)
+            f_.std_dev = f_.history_std();
+        pending_ = false;
+    }
+
+private:
+    void resync()
+    {
+        sum_ = squares_ = 0;
+        for (const int e : f_.history) {
+            sum_ += e;
+            squares_ += std::int64_t(e) * e;
+        }
+        tracked_ = f_.history.size();
+        pending_ = false;
+    }
+
+    // v <= mean - k std or v >= mean + k std, as accept_region_value tests it.
+    bool outside_window(double v)
+    {
+        const double mean = f_.mean, k = f_.k;
+        if (pending_) {
+            constexpr double u = std::numeric_limits<double>::epsilon();
+            const double n = double(f_.history.size());
+            // sum (e - mean)^2 from the integer sums, and a bound on its
+            // distance from the sequential sum that history_std makes.
+            const double s2 = double(squares_), s1 = double(sum_);
+            const double s = s2 - 2 * mean * s1 + n * mean * mean;
+            const double scale = s2 + 2 * std::abs(mean) * std::abs(s1) + n * mean * mean;
+            const double error = 16 * u * scale + (n + 4) * u * std::abs(s) + std::numeric_limits<double>::min();
+            const double low = std::sqrt(std::max(0.0, s - error) / n) * (1 - 4 * u);
+            const double high = std::sqrt((s + error) / n) * (1 + 4 * u);
+            const double reach_low = std::min(k * low, k * high), reach_high = std::max(k * low, k * high);
+            const double slack = 4 * u * (std::abs(mean) + reach_high) + std::numeric_limits<double>::min();
+            // Certain on both sides: decide without the exact value.
+            const bool surely_above_low = v > mean - reach_low + slack;
+            const bool surely_below_low = v < mean - reach_high - slack;
+            const bool surely_below_high = v < mean + reach_low - slack;
+            const bool surely_above_high = v > mean + reach_high + slack;
+            if (surely_below_low || surely_above_high)
+                return true;
+            if (surely_above_low && surely_below_high)
+                return false;
+            settle();
+        }
+        return v <= mean - k * f_.std_dev || v >= mean + k * f_.std_dev;
+    }
+
+    Floodfill& f_;
+    std::int64_t sum_ = 0, squares_ = 0;   // of the history's entries
+    std::size_t tracked_ = 0;              // the history's length at the last acceptance
+    bool pending_ = false;
+};
+
 struct RegionAccept {
     static constexpr bool cache_rejects = false;
     static constexpr bool order_matters = true;
-    Floodfill& f;
+    RegionStats& stats;
     const Grid& g;
-    bool operator()(Cell c) const { return f.accept_region_value(g.values[c]); }
+    bool operator()(Cell c) const { return stats.accept(g.values[c]); }
 };
 
 struct GainAccept {
@@ -495,7 +602,8 @@ void with_acceptor(Floodfill& f, Grid& g, bool prefilter, Body&& body)
     }
     g.compute_values(f.channel);
     if (f.mode == FILL_REGION) {
-        body(RegionAccept{f, g});
+        RegionStats stats(f);
+        body(RegionAccept{stats, g});
         return;
     }
     f.mode = FILL_GAIN;
