@@ -184,7 +184,7 @@ bool VolIO::load_RAW(const QString& path, int mode)
     // Slices are read and converted in batches, each slice by one thread
     // with its own reads at its own offset; the dialog is stepped and
     // polled for every slice before its batch.
-    const int batch = 4 * omp_get_max_threads();
+    const int batch = 8 * omp_get_max_threads();
     int done = 0;
     bool failed = false;
     {

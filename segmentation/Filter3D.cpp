@@ -352,11 +352,12 @@ __attribute__((target("avx2,fma"))) void pass_avx2(double* out, const T* const* 
 
 // Three 1D passes (z, then y, then x) with double intermediates, rounded once
 // at the end: the same sums as the direct size^3 convolution at a fraction of
-// the work. Plane after plane: all threads share the z-pass of a plane, then
-// its rows (each row's y- and x-pass). A plane is written only after its
-// z-pass, which keeps the originals of the last a written planes for the
-// planes after it. Every sum is computed as on one thread, so the bytes do
-// not depend on the thread count.
+// the work. The planes to write are shared out in runs, one per thread, each
+// swept as one thread would sweep them all: a plane is written once its
+// z-pass is done, the originals of the last a planes it wrote kept for the
+// planes after it. The originals a run needs from its neighbours' planes are
+// copied before any run writes, so the threads meet only once. Every sum is
+// computed as on one thread: the bytes do not depend on the thread count.
 template <typename Store>
 void smooth(unsigned char* rgba, int w, int h, int d, const std::vector<double>& weights, bool wide, Store store)
 {
@@ -377,46 +378,60 @@ void smooth(unsigned char* rgba, int w, int h, int d, const std::vector<double>&
     const std::size_t row = std::size_t(w) * 4;
     const std::size_t plane = row * std::size_t(h);
     const std::size_t x0 = std::size_t(a) * 4, xcount = row - 2 * x0;
-    // The z-pass of a plane is shared out in pieces of whole cache lines.
-    const std::size_t piece = 16384;
-    const std::size_t pieces = (plane + piece - 1) / piece;
-    std::vector<unsigned char> saved(std::size_t(a) * plane);
-    std::vector<double> zsum(plane);
+    const int first = a, last = d - a;   // planes written: first <= z < last
+    const int runs = worth_sharing(plane / 4 * std::size_t(d)) ? std::min(last - first, omp_get_max_threads()) : 1;
+    auto run_start = [&](int r) { return first + int(std::int64_t(last - first) * r / runs); };
+    // Per run: the originals of the a planes before it and the a after it
+    // that another run writes (planes outside first..last are never written).
+    std::vector<unsigned char> edges(runs > 1 ? 2 * std::size_t(a) * std::size_t(runs) * plane : 0);
+    auto edge = [&](int r, int p, int z0, int z1) -> unsigned char* {
+        const std::size_t slot = p < z0 ? std::size_t(p - (z0 - a)) : std::size_t(a) + std::size_t(p - z1);
+        return edges.data() + (2 * std::size_t(a) * std::size_t(r) + slot) * plane;
+    };
 
-#pragma omp parallel if (worth_sharing(plane / 4 * std::size_t(d)))
+#pragma omp parallel num_threads(runs)
     {
-        std::vector<const unsigned char*> planes(n), shifted(n);
+#pragma omp for schedule(static)
+        for (int r = 0; r < runs; ++r) {
+            const int z0 = run_start(r), z1 = run_start(r + 1);
+            if (runs == 1)
+                continue;
+            for (int p = z0 - a; p < z1 + a; ++p)
+                if ((p < z0 || p >= z1) && p >= first && p < last)
+                    std::memcpy(edge(r, p, z0, z1), rgba + std::size_t(p) * plane, plane);
+        }
+        // implicit barrier: every run has its neighbours' originals
+        std::vector<unsigned char> saved(std::size_t(a) * plane);
+        std::vector<const unsigned char*> planes(n);
         std::vector<const double*> zrows(n), yrows(n);
-        std::vector<double> ysum(row), xsum(row);
+        std::vector<double> zsum(plane), ysum(row), xsum(row);
         for (int i = -a; i <= a; ++i)
             yrows[i + a] = ysum.data() + x0 + i * 4;
-
-        for (int z = a; z < d - a; ++z) {
-            for (int i = -a; i <= a; ++i) {
-                const int p = z + i;
-                planes[i + a] = p < z && p >= a ? saved.data() + std::size_t(p % a) * plane
-                                                : rgba + std::size_t(p) * plane;
-            }
-#pragma omp for schedule(dynamic, 1)
-            for (std::size_t q = 0; q < pieces; ++q) {
-                const std::size_t j0 = q * piece, count = std::min(piece, plane - j0);
-                for (int i = 0; i < n; ++i)
-                    shifted[i] = planes[i] + j0;
-                byte_pass(zsum.data() + j0, shifted.data() + a, k, a, count);
-                // The slot of plane z - a, read just now, keeps plane z's
-                // original for the planes after it.
+#pragma omp for schedule(static)
+        for (int r = 0; r < runs; ++r) {
+            const int z0 = run_start(r), z1 = run_start(r + 1);
+            for (int z = z0; z < z1; ++z) {
+                for (int i = -a; i <= a; ++i) {
+                    const int p = z + i;
+                    if (p >= z0 && p < z)   // written by this run: its original was kept
+                        planes[i + a] = saved.data() + std::size_t(p % a) * plane;
+                    else if ((p < z0 || p >= z1) && p >= first && p < last)
+                        planes[i + a] = edge(r, p, z0, z1);
+                    else
+                        planes[i + a] = rgba + std::size_t(p) * plane;
+                }
+                byte_pass(zsum.data(), planes.data() + a, k, a, plane);
                 if (a > 0)
-                    std::memcpy(saved.data() + std::size_t(z % a) * plane + j0, planes[a] + j0, count);
-            }
-#pragma omp for schedule(dynamic, 2)
-            for (int y = a; y < h - a; ++y) {
-                for (int i = -a; i <= a; ++i)
-                    zrows[i + a] = zsum.data() + std::size_t(y + i) * row;
-                sum_pass(ysum.data(), zrows.data() + a, k, a, row);
-                sum_pass(xsum.data(), yrows.data() + a, k, a, xcount);
-                unsigned char* out = rgba + std::size_t(z) * plane + std::size_t(y) * row + x0;
-                for (std::size_t j = 0; j < xcount; ++j)
-                    out[j] = store(out[j], static_cast<int>(xsum[j] + 0.5));
+                    std::memcpy(saved.data() + std::size_t(z % a) * plane, planes[a], plane);
+                for (int y = a; y < h - a; ++y) {
+                    for (int i = -a; i <= a; ++i)
+                        zrows[i + a] = zsum.data() + std::size_t(y + i) * row;
+                    sum_pass(ysum.data(), zrows.data() + a, k, a, row);
+                    sum_pass(xsum.data(), yrows.data() + a, k, a, xcount);
+                    unsigned char* out = rgba + std::size_t(z) * plane + std::size_t(y) * row + x0;
+                    for (std::size_t j = 0; j < xcount; ++j)
+                        out[j] = store(out[j], static_cast<int>(xsum[j] + 0.5));
+                }
             }
         }
     }

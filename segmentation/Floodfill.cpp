@@ -528,7 +528,7 @@ std::size_t component_fill(const Grid& g, LayerBuffers& b, const Accept& accept)
 template <class Accept>
 std::size_t layer_fill(const Grid& g, LayerBuffers& b, const Accept& accept, int max_layers)
 {
-    constexpr std::size_t shared_from = 4096;
+    constexpr std::size_t shared_from = 16384;
     std::size_t taken = 0;
     for (int i = 0; i < max_layers && !b.layer.empty(); ++i) {
         taken += b.layer.size();

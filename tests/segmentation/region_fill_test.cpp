@@ -56,6 +56,8 @@ RegionResult replay(Volume& v, Vector seed, double k, std::uint32_t capacity)
     while (!stack.empty()) {
         const VoxelTriple t = stack.back();
         stack.pop_back();
+        // Taken off the stack, a voxel is labelled (the seed was never pushed).
+        f.labels.cells[f.labels.cell(t.x, t.y, t.z)] = LabelGrid::SET;
         taken.push_back(v.index(t.x, t.y, t.z));
         f.push_neighbours(t.x, t.y, t.z, stack);
     }

@@ -93,27 +93,32 @@ struct FillResult {
 struct FillCase {
     const char* name;
     std::size_t least;   // voxels the fill must take for the case to mean something
+    bool wide;           // on the wide volume, whose fronts are wide enough to share out
     std::function<VolDomain*(Floodfill&, Vector, Vector*)> run;
 };
 
 TEST(ThreadCount, FillsTakeTheSameVoxelsOnOneAndEightThreads)
 {
     const FillCase cases[] = {
-        {"depth 500", 20000, [](Floodfill& f, Vector s, Vector* c) { f.mode = FILL_NONZERO; return f.fill_depth(s, 500, "d", c); }},
-        {"depth 9", 1000, [](Floodfill& f, Vector s, Vector* c) { f.mode = FILL_NONZERO; return f.fill_depth(s, 9, "d", c); }},
-        {"seed band", 20000, [](Floodfill& f, Vector s, Vector* c) { f.mode = FILL_SEED_BAND; return f.fill_seeded(s, 60, "d", c); }},
-        {"gain seeded", 20000, [](Floodfill& f, Vector s, Vector* c) { return f.fill_gain_seeded(s, 140, 90, -0.3, "d", c); }},
-        {"gain", 20000, [](Floodfill& f, Vector, Vector* c) { return f.fill_gain(150, 100, -0.3, "d", c); }},
-        {"region", 100, [](Floodfill& f, Vector s, Vector* c) {
+        {"depth 500", 20000, true, [](Floodfill& f, Vector s, Vector* c) { f.mode = FILL_NONZERO; return f.fill_depth(s, 500, "d", c); }},
+        {"depth 9", 1000, true, [](Floodfill& f, Vector s, Vector* c) { f.mode = FILL_NONZERO; return f.fill_depth(s, 9, "d", c); }},
+        {"seed band", 20000, false, [](Floodfill& f, Vector s, Vector* c) { f.mode = FILL_SEED_BAND; return f.fill_seeded(s, 60, "d", c); }},
+        {"gain seeded", 20000, false, [](Floodfill& f, Vector s, Vector* c) { return f.fill_gain_seeded(s, 140, 90, -0.3, "d", c); }},
+        {"gain", 20000, false, [](Floodfill& f, Vector, Vector* c) { return f.fill_gain(150, 100, -0.3, "d", c); }},
+        {"region", 100, false, [](Floodfill& f, Vector s, Vector* c) {
              f.k = 1.2;
              f.capacity = 40;
              f.mode = FILL_REGION;
              return f.fill_seeded(s, 40, "d", c);
          }},
     };
-    // Big enough that the fills' wide layers are shared out over threads.
-    Volume source = textured_volume(64, 60, 56, 3);
+    Volume small = textured_volume(64, 60, 56, 3);
+    // Depth fills grow layer by layer; layers share out from 16384 cells.
+    Volume wide = make_volume(120, 120, 40);
+    for (std::size_t i = 0; i < wide.voxel_count(); ++i)
+        wide.voxels[4 * i] = wide.voxels[4 * i + 3] = (unsigned char)(i % 7 == 0 ? 0 : 1 + i % 13);
     for (const FillCase& c : cases) {
+        Volume& source = c.wide ? wide : small;
         auto filled = [&](int threads) {
             return with_threads(threads, [&] {
                 Floodfill f;
@@ -121,7 +126,7 @@ TEST(ThreadCount, FillsTakeTheSameVoxelsOnOneAndEightThreads)
                 f.source = &source;
                 f.reset();
                 Vector colour(255, 0, 0, 255);
-                std::unique_ptr<VolDomain> d(c.run(f, Vector(30, 31, 27), &colour));
+                std::unique_ptr<VolDomain> d(c.run(f, c.wide ? Vector(60, 60, 20) : Vector(30, 31, 27), &colour));
                 return FillResult{d->voxels, f.count, f.current_label, f.labels.cells};
             });
         };
