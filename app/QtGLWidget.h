@@ -88,6 +88,9 @@ public slots:
     void pixelXY_slot(int x, int y, int z, int r, int g, int b, int cx, int cy, int w, int h);
     void pixelXZ_slot(int x, int y, int z, int r, int g, int b, int cx, int cy, int w, int h);
     void pixelYZ_slot(int x, int y, int z, int r, int g, int b, int cx, int cy, int w, int h);
+    // The transfer-function editor's request: the renderer counts the
+    // working volume for the editor's channel and has it redraw.
+    void rebuild_histogram_slot();
 
     // ---- Volume edits, undo and reload (QtGLWidgetEdits.cpp) ----
     // Each edit backs the working volume up, changes its bytes, rebuilds the

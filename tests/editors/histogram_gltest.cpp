@@ -8,6 +8,7 @@
 
 #include "PixelChecks.h"
 #include "QtHistogram.h"
+#include "SendMouse.h"
 
 namespace {
 
@@ -18,12 +19,6 @@ const QColor red(255, 0, 0);
 const QColor green(0, 255, 0);
 const QColor yellow(255, 255, 0);
 const QColor darkRed(100, 0, 0);
-
-void send_mouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held)
-{
-    QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), button, held, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-}
 
 class HistogramView : public ::testing::Test {
 protected:

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "BSplineCurve.h"
+#include "DeBoor.h"
 #include "TransferCurve.h"
 
 namespace {
@@ -20,33 +21,6 @@ TransferCurve histogram_curve()
     TransferCurve c;
     c.init(kSize, int(kOrigin), 10);
     return c;
-}
-
-// De Boor's algorithm on the clamped uniform knot vector of `points`
-// (degree 2): an evaluation that shares nothing with the Cox-de Boor
-// recursion under test.
-Vector de_boor(const std::vector<Vector>& points, double v)
-{
-    const int n = int(points.size()) - 1;
-    const int p = 2;
-    std::vector<double> u(n + p + 2);
-    for (int j = 0; j < int(u.size()); ++j)
-        u[j] = j <= p ? 0 : (j <= n ? j - p : n - p + 1);
-    int k = p;
-    while (k < n && v >= u[k + 1])
-        ++k;
-    double dx[p + 1], dy[p + 1];
-    for (int j = 0; j <= p; ++j) {
-        dx[j] = points[j + k - p].x;
-        dy[j] = points[j + k - p].y;
-    }
-    for (int r = 1; r <= p; ++r)
-        for (int j = p; j >= r; --j) {
-            const double a = (v - u[j + k - p]) / (u[j + 1 + k - r] - u[j + k - p]);
-            dx[j] = (1 - a) * dx[j - 1] + a * dx[j];
-            dy[j] = (1 - a) * dy[j - 1] + a * dy[j];
-        }
-    return Vector(float(dx[p]), float(dy[p]));
 }
 
 void expect_samples_match_de_boor(const BSplineCurve& s)
