@@ -96,11 +96,11 @@ def measure_floors():
     for b in json.loads(out)["benchmarks"]:
         if b.get("run_type") != "iteration":
             continue
-        name = b["run_name"] if "run_name" in b else b["name"].split("/")[0]
+        name = b["name"].split("/")[0]
         rate = b.get("bytes_per_second") or b.get("FMA_per_s")
         best[name] = max(best.get(name, 0.0), rate)
-    floors = {"copy_one": best["BM_CopyOneCore/real_time"], "copy_all": best["BM_CopyAllCores/real_time"],
-              "fma_one": best["BM_FmaOneCore/real_time"], "fma_all": best["BM_FmaAllCores/real_time"]}
+    floors = {"copy_one": best["BM_CopyOneCore"], "copy_all": best["BM_CopyAllCores"],
+              "fma_one": best["BM_FmaOneCore"], "fma_all": best["BM_FmaAllCores"]}
     print("floors: copy %.1f GB/s on one core, %.1f GB/s on all; %.1f G float multiply-adds/s on one core, "
           "%.1f G on all" % (floors["copy_one"] / 1e9, floors["copy_all"] / 1e9, floors["fma_one"] / 1e9,
                              floors["fma_all"] / 1e9), flush=True)
