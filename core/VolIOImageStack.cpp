@@ -83,7 +83,6 @@ bool VolIO::load_image_stack(const QString& directory, int mode)
     loaded.texdepth = fit_side(count, limit);
     const int first_width = first.width();
     const int first_height = first.height();
-    first = QImage();
 
     const int depth = std::min(count, loaded.texdepth);
     if (depth < count)
@@ -114,7 +113,9 @@ bool VolIO::load_image_stack(const QString& directory, int mode)
             for (int i = done; i < end; ++i) {
                 // The last file by name is slice 0.
                 const QString path = directory + entries.at(count - 1 - i);
-                const QImage image(path, format);
+                // The first file, already decoded for the grid, is not read twice:
+                // a small file may declare a picture of many megabytes.
+                const QImage image = i == count - 1 ? first : QImage(path, format);
                 if (image.isNull()) {
 #pragma omp critical(lumigrain_slice_warning)
                     std::printf("WARNING: could not read slice %d from %s; it is left empty\n", i,
