@@ -28,6 +28,9 @@ DEBIAN_PYTHON = "/usr/bin/python3"
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.environ.get("LUMIGRAIN_RELEASE_BUILD", os.path.join(ROOT, "build-release"))
 REPEATS = 5
+# LUMIGRAIN_PEER_SIDES=256 limits the cases to the sides given (the 512^3
+# cases take minutes on a busy machine).
+SIDES = [int(n) for n in os.environ.get("LUMIGRAIN_PEER_SIDES", "256 512").split()]
 PACKAGES = ["python3-numpy", "python3-scipy", "python3-skimage"]
 
 
@@ -44,6 +47,8 @@ def ensure_debian_python():
 
 
 def build(targets):
+    if os.environ.get("LUMIGRAIN_PEER_BUILT") == "1":   # the programs are built already
+        return
     subprocess.run(["cmake", "-S", ROOT, "-B", BUILD, "-DCMAKE_BUILD_TYPE=Release", "-DLUMIGRAIN_SANITIZE=OFF",
                     "-DLUMIGRAIN_TESTS=OFF", "-DLUMIGRAIN_BENCH=ON"], check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", BUILD, "-j", str(os.cpu_count() or 2), "--target"] + targets,
@@ -185,6 +190,8 @@ def compare_filters(report):
              ("equalise, 256^3", "BM_HistogramEqualise/256/real_time", 256, equalise, "equalise", 0, 0, 0, 3),
              ("stretch, 256^3", "BM_ContrastStretch/256/real_time", 256, stretch, "stretch", 0, 0, 0, 3)]
     for label, case, n, fn, dump_name, border, tolerance, taps, passes in cases:
+        if n not in SIDES:
+            continue
         volume = filter_volume(n)
         mine, _ = ours("filters_bench", case)
         theirs, result = peer(lambda: fn(volume))
@@ -213,7 +220,7 @@ def fill_volumes(n):
 def compare_fills(report):
     from skimage.segmentation import flood
     build(["floodfill_bench"])
-    for n in (256, 512):
+    for n in SIDES:
         noise, ball = fill_volumes(n)
         seed = (n // 2,) * 3
         # The depth fill (500 layers) takes every non-zero voxel joined to the
@@ -234,7 +241,7 @@ def compare_raw(report):
     import numpy as np
     build(["volio_bench"])
     with tempfile.TemporaryDirectory() as keep:
-        for n in (256, 512):
+        for n in SIDES:
             for channels, dtype, count in ((1, np.uint8, 1), (4, np.uint8, 4), (6, "<f4", 1)):
                 case = "BM_LoadRAW/side:%d/channels:%d/real_time" % (n, channels)
                 mine, run = ours("volio_bench", case, env={"LUMIGRAIN_BENCH_RAW_DIR": keep})
