@@ -1,6 +1,7 @@
 // Times every volume filter on RGBA volumes of 128^3 and 256^3; the Gaussian
 // and the unsharp mask at kernel sizes 3, 7 and 21 (sigma = size / 4.9).
 #include <cstdio>
+#include <string>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -105,11 +106,57 @@ void BM_ContrastStretch(benchmark::State& state)
 }
 
 BENCHMARK(BM_Gaussian)->ArgsProduct({{128, 256}, {3, 7, 21}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Gaussian)->Args({512, 21})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Unsharp)->ArgsProduct({{128, 256}, {3, 7, 21}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Sobel)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HistogramEqualise)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ContrastStretch)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// --dump=FILTER,SIDE,FILE writes the volume after one run of a filter
+// (gaussian21, unsharp21, sobel, equalise, stretch) for the comparison script.
+bool dump(const std::string& spec)
+{
+    const auto c1 = spec.find(','), c2 = spec.find(',', c1 + 1);
+    if (c1 == std::string::npos || c2 == std::string::npos)
+        return false;
+    const std::string filter = spec.substr(0, c1), file = spec.substr(c2 + 1);
+    Volume v = make_volume(std::stoi(spec.substr(c1 + 1, c2 - c1 - 1)));
+    Filter3D f;
+    f.volume = &v;
+    {
+        const QuietStdout quiet;
+        if (filter == "gaussian21")
+            f.gaussian(21, 21 / 4.9);
+        else if (filter == "unsharp21")
+            f.unsharp(0, 0, static_cast<float>(21 / 4.9), 21);
+        else if (filter == "sobel")
+            f.sobel(4);
+        else if (filter == "equalise")
+            f.histogram_equalise();
+        else if (filter == "stretch")
+            f.contrast_stretch();
+        else
+            return false;
+    }
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    if (!out)
+        return false;
+    const bool ok = std::fwrite(v.voxels, 1, v.byte_count(), out) == v.byte_count();
+    return std::fclose(out) == 0 && ok;
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    const std::string flag = "--dump=";
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]).rfind(flag, 0) == 0)
+            return dump(std::string(argv[i]).substr(flag.size())) ? 0 : 1;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

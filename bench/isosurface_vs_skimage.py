@@ -25,7 +25,7 @@ import time
 
 DEBIAN_PYTHON = "/usr/bin/python3"
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-BUILD = os.path.join(ROOT, "build-release")
+BUILD = os.environ.get("LUMIGRAIN_RELEASE_BUILD", os.path.join(ROOT, "build-release"))
 BENCH = os.path.join(BUILD, "bench", "isosurface_bench")
 KINDS = {"sphere": 0, "noisy": 1}
 WARM_MALLOC = "glibc.malloc.trim_threshold=4000000000:glibc.malloc.mmap_threshold=4000000000"
@@ -72,12 +72,12 @@ def skimage_seconds(grid, level, repeats):
 
 
 def our_seconds(name):
-    # Best of three, as for scikit-image: the first run of a large case
+    # Best of five, as for scikit-image: the first run of a large case
     # also pays for fresh memory.
     kind, side, quality = name.split("_")
     case = "BM_IsoSurface/%d/%s/%s/" % (KINDS[kind], side, quality)
     report = subprocess.run([BENCH, "--benchmark_format=json", "--benchmark_min_time=0.1",
-                             "--benchmark_repetitions=3", "--benchmark_filter=^" + case],
+                             "--benchmark_repetitions=5", "--benchmark_filter=^" + case],
                             check=True, capture_output=True, text=True).stdout
     best = None
     for run in json.loads(report)["benchmarks"]:
@@ -112,18 +112,23 @@ def main():
         theirs, ours = {}, {}
         for name, path, points, level in cases:
             grid = np.fromfile(path, dtype=np.float64).reshape(points, points, points)
-            theirs[name] = skimage_seconds(grid, level, 3)
+            theirs[name] = skimage_seconds(grid, level, 5)
             del grid
             os.remove(path)
             ours[name] = our_seconds(name)
 
-    print("%-18s %12s %12s %10s %10s %7s" % ("case", "ours s", "skimage s", "our faces", "its faces", "ratio"))
+    # The two tables resolve ambiguous cells their own ways: the face counts
+    # agree to within a few per cent when both extract the same surface.
+    print("%-18s %12s %12s %10s %10s %7s %s" % ("case", "ours s", "skimage s", "our faces", "its faces", "ratio",
+                                              "faces"))
     total_ours = total_theirs = 0.0
     for name, _, _, _ in cases:
         (mine, my_faces), (its, its_faces) = ours[name], theirs[name]
         total_ours += mine
         total_theirs += its
-        print("%-18s %12.4f %12.4f %10d %10d %7.2f" % (name, mine, its, my_faces, its_faces, mine / its))
+        agree = abs(my_faces - its_faces) <= 0.05 * max(its_faces, 1)
+        print("%-18s %12.4f %12.4f %10d %10d %7.2f %s" % (name, mine, its, my_faces, its_faces, mine / its,
+                                                         "agree" if agree else "DIFFER"))
     print("malloc: %s" % os.environ.get("GLIBC_TUNABLES", "defaults"))
     print("total: ours %.3f s, skimage %.3f s; our time over its:" % (total_ours, total_theirs))
     print("%.3f" % (total_ours / total_theirs))

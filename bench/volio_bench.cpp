@@ -49,7 +49,10 @@ void BM_LoadRAW(benchmark::State& state)
     const int side = int(state.range(0));
     const int channels = int(state.range(1));
     QTemporaryDir dir;
-    const QString dat = dir.filePath("v.dat");
+    // LUMIGRAIN_BENCH_RAW_DIR keeps the pair there for the comparison script.
+    const QString keep = qEnvironmentVariable("LUMIGRAIN_BENCH_RAW_DIR");
+    const QString dat = (keep.isEmpty() ? dir.path() : keep)
+                        + QString("/v_%1_%2.dat").arg(side).arg(channels);
     const auto data = make_synthetic_data(SyntheticKind::Gradient, side, side, side, channels);
     if (!write_raw_pair(local(dat), side, side, side, channels, data)) {
         state.SkipWithError("cannot write the volume");
@@ -67,6 +70,11 @@ void BM_LoadRAW(benchmark::State& state)
         benchmark::DoNotOptimize(volume.voxels);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
+    // The sum of the loaded bytes, for the comparison script to check.
+    double sum = 0;
+    for (std::size_t i = 0; volume.voxels && i < volume.byte_count(); ++i)
+        sum += volume.voxels[i];
+    state.counters["byte_sum"] = sum;
 }
 
 void BM_SaveRAW(benchmark::State& state)

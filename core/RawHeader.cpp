@@ -140,7 +140,26 @@ bool RawHeader::read(const std::string& name)
     return true;
 }
 
+std::size_t RawHeader::slice_bytes() const
+{
+    if (resx <= 0 || resy <= 0)
+        return 0;
+    return std::size_t(resx) * std::size_t(resy) * std::size_t(bytes_per_voxel(channels));
+}
+
 bool RawHeader::read_slice(int z, std::FILE* file, unsigned char* voxels, int mode, int texwidth, int texheight)
+{
+    const std::size_t n = slice_bytes();
+    if (n == 0 || resx > texwidth || resy > texheight)
+        return false;
+    std::vector<unsigned char> data(n);
+    if (std::fread(data.data(), 1, n, file) != n)
+        return false;
+    return convert_slice(z, data.data(), voxels, mode, texwidth, texheight);
+}
+
+bool RawHeader::convert_slice(int z, const unsigned char* data, unsigned char* voxels, int mode, int texwidth,
+                              int texheight, bool zero_padding) const
 {
     const int bpv = bytes_per_voxel(channels);
     if (bpv == 0 || resx <= 0 || resy <= 0 || resx > texwidth || resy > texheight)
@@ -148,15 +167,22 @@ bool RawHeader::read_slice(int z, std::FILE* file, unsigned char* voxels, int mo
     const int xoff = (texwidth - resx) / 2;
     const int yoff = (texheight - resy) / 2;
     const std::size_t row_bytes = std::size_t(resx) * std::size_t(bpv);
-    std::vector<unsigned char> row(row_bytes);
+    const std::size_t tex_row = std::size_t(texwidth) * 4;
+    unsigned char* slice = voxels + std::size_t(z) * std::size_t(texheight) * tex_row;
+    if (zero_padding) {
+        std::memset(slice, 0, std::size_t(yoff) * tex_row);
+        const std::size_t below = std::size_t(yoff + resy) * tex_row;
+        std::memset(slice + below, 0, std::size_t(texheight) * tex_row - below);
+    }
 
     for (int y = yoff; y < yoff + resy; ++y) {
-        if (std::fread(row.data(), 1, row_bytes, file) != row_bytes)
-            return false;
-        unsigned char* p = voxels
-            + 4 * (std::size_t(xoff) + (std::size_t(y) + std::size_t(z) * std::size_t(texheight))
-                                           * std::size_t(texwidth));
-        const unsigned char* s = row.data();
+        const unsigned char* s = data + std::size_t(y - yoff) * row_bytes;
+        unsigned char* line = slice + std::size_t(y) * tex_row;
+        if (zero_padding) {
+            std::memset(line, 0, 4 * std::size_t(xoff));
+            std::memset(line + 4 * std::size_t(xoff + resx), 0, 4 * std::size_t(texwidth - xoff - resx));
+        }
+        unsigned char* p = line + 4 * std::size_t(xoff);
         switch (channels) {
         case 1:
             if (mode == CHANNEL_RGBA) {   // the common case, kept free of the per-voxel switch
@@ -169,7 +195,8 @@ bool RawHeader::read_slice(int z, std::FILE* file, unsigned char* voxels, int mo
             break;
         case 4:
             if (mode == CHANNEL_RGBA) {
-                std::memcpy(p, s, row_bytes);
+                if (p != s)
+                    std::memcpy(p, s, row_bytes);
                 break;
             }
             for (int x = 0; x < resx; ++x, p += 4, s += 4)

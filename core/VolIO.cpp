@@ -1,8 +1,15 @@
 #include "VolIO.h"
+#include "Parallel.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <vector>
+
+#include <omp.h>
 
 #include <unistd.h>
 
@@ -37,6 +44,23 @@ QString raw_data_path(const QString& header)
     if (QFile::exists(upper))
         return upper;
     return lower;
+}
+
+// Reads n bytes at offset from fd, whatever the file position; false on a
+// failed or short read. Threads may read one descriptor at once.
+bool read_at(int fd, unsigned char* out, std::size_t n, std::int64_t offset)
+{
+    while (n > 0) {
+        const ssize_t got = ::pread(fd, out, n, off_t(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        out += got;
+        n -= std::size_t(got);
+        offset += got;
+    }
+    return true;
 }
 
 std::string local_name(const QString& name)
@@ -179,28 +203,76 @@ bool VolIO::load_RAW(const QString& path, int mode)
         return false;
     }
 
-    if (!start_load_block(loaded, *volume, mode))
+    // Modes 1 and 4 write all four bytes of every data voxel: their new
+    // block needs zeros only in the padding, which the slices write.
+    const bool writes_all = mode == CHANNEL_RED || mode == CHANNEL_RGBA;
+    const bool fresh = channel_mode_replaces(*volume, mode);
+    if (!start_load_block(loaded, *volume, mode, !writes_all))
         return false;
+    const bool zero_padding = fresh && writes_all;
     loaded.file_name = path;
     loaded.width = res[0];
     loaded.height = res[1];
     loaded.depth = res[2];
 
     const int zoff = (loaded.texdepth - res[2]) / 2;
+    const std::size_t plane = std::size_t(loaded.texwidth) * std::size_t(loaded.texheight) * 4;
+    if (zero_padding) {
+        std::memset(loaded.voxels, 0, std::size_t(zoff) * plane);
+        const std::size_t above = std::size_t(zoff + res[2]) * plane;
+        std::memset(loaded.voxels + above, 0, loaded.byte_count() - above);
+    }
+    const int fd = ::fileno(file.get());
+    const std::size_t slice_bytes = header.slice_bytes();
+    // RGBA data that fills the grid's slices is read straight into the block.
+    const bool direct = header.channels == 4 && mode == CHANNEL_RGBA && res[0] == loaded.texwidth
+                        && res[1] == loaded.texheight;
+    // Slices are read and converted in batches, each slice by one thread
+    // with its own reads at its own offset; the dialog is stepped and
+    // polled for every slice before its batch.
+    const int batch = 8 * omp_get_max_threads();
+    int done = 0;
+    bool failed = false;
     {
         auto progress = open_progress_dialog("Loading RAW Volume...", res[2]);
-        for (int z = zoff; z < zoff + res[2]; ++z) {
-            show_progress(z, zoff + res[2]);
-            // A cancelled load keeps the slices read so far.
-            if (progress->step(z - zoff))
-                break;
-            if (!header.read_slice(z, file.get(), loaded.voxels, mode, loaded.texwidth, loaded.texheight)) {
-                std::printf("ERROR: reading RAW data file %s failed at slice %d\n",
-                            QFile::encodeName(data_path).constData(), z - zoff);
-                return false;
+        while (done < res[2] && !failed) {
+            int end = std::min(res[2], done + batch);
+            for (int s = done; s < end; ++s) {
+                show_progress(zoff + s, zoff + res[2]);
+                // A cancelled load keeps the slices read so far.
+                if (progress->step(s)) {
+                    end = s;
+                    break;
+                }
             }
+            const bool cancelled = end < std::min(res[2], done + batch);
+#pragma omp parallel if (worth_sharing(plane / 4 * std::size_t(end - done)))
+            {
+                std::vector<unsigned char> data(direct ? 0 : slice_bytes);
+#pragma omp for schedule(dynamic, 1)
+                for (int s = done; s < end; ++s) {
+                    unsigned char* target = direct ? loaded.voxels + std::size_t(zoff + s) * plane : data.data();
+                    bool ok = read_at(fd, target, slice_bytes, std::int64_t(s) * std::int64_t(slice_bytes));
+                    ok = ok && header.convert_slice(zoff + s, target, loaded.voxels, mode, loaded.texwidth,
+                                                    loaded.texheight, zero_padding);
+                    if (!ok) {
+#pragma omp atomic write
+                        failed = true;
+                    }
+                }
+            }
+            done = end;
+            if (cancelled)
+                break;
         }
     }
+    if (failed) {
+        std::printf("ERROR: reading RAW data file %s failed\n", QFile::encodeName(data_path).constData());
+        return false;
+    }
+    // Slices a cancel left unread hold zeros, as in a new block.
+    if (zero_padding && done < res[2])
+        std::memset(loaded.voxels + std::size_t(zoff + done) * plane, 0, std::size_t(res[2] - done) * plane);
     file.reset();
     std::printf("\n");
 
@@ -291,10 +363,10 @@ bool load_grid_fits(const Volume& loaded, const Volume& current, int mode)
     return false;
 }
 
-bool start_load_block(Volume& loaded, const Volume& current, int mode)
+bool start_load_block(Volume& loaded, const Volume& current, int mode, bool zero_fill)
 {
     if (channel_mode_replaces(current, mode)) {
-        if (!loaded.allocate_zeroed())
+        if (!(zero_fill ? loaded.allocate_zeroed() : loaded.allocate_uninitialised()))
             return false;
         loaded.file_type = current.file_type;
         return true;

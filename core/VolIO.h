@@ -46,8 +46,10 @@ inline bool channel_mode_replaces(const Volume& v, int mode)
 // in on success. grid_fits: false, with a printed line, when the mode
 // overlays `current` and the grids differ. start_block: a new zero-filled
 // block, or a copy of current's voxels to overlay; false when memory fails.
+// zero_fill false leaves a new block uninitialised, for a loader that then
+// writes or zeroes every byte itself.
 bool load_grid_fits(const Volume& loaded, const Volume& current, int mode);
-bool start_load_block(Volume& loaded, const Volume& current, int mode);
+bool start_load_block(Volume& loaded, const Volume& current, int mode, bool zero_fill = true);
 
 // The ".dat" header record of a RAW volume pair; lives for one load or save.
 class RawHeader {
@@ -63,6 +65,14 @@ public:
     // Reads one slice of the data file into texture slice z, centred in x
     // and y; false on a short or failed read or a slice that does not fit.
     bool read_slice(int z, std::FILE* file, unsigned char* voxels, int mode, int texwidth, int texheight);
+    // Bytes of one slice in the data file (0 for an unknown channel count).
+    std::size_t slice_bytes() const;
+    // Converts one slice of data-file bytes (slice_bytes() of them) into
+    // texture slice z as read_slice() does. zero_padding: the slice's voxels
+    // outside the data are zeroed too (for an uninitialised block). Slices
+    // are independent, so threads may convert different slices at once.
+    bool convert_slice(int z, const unsigned char* data, unsigned char* voxels, int mode, int texwidth,
+                       int texheight, bool zero_padding = false) const;
     // Writes the five header lines through a temporary file; false when any
     // write fails (the previous file is then kept).
     bool write(const std::string& name, int width, int height, int depth, float scale);

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QImage>
 
+#include <omp.h>
+
 #include "CoreHooks.h"
 
 namespace {
@@ -97,22 +99,34 @@ bool VolIO::load_image_stack(const QString& directory, int mode)
     loaded.height = std::min(first_height, loaded.texheight);
     loaded.depth = depth;
 
+    // Slices are decoded and stored in batches, each slice by one thread;
+    // the dialog is stepped and polled for every slice before its batch.
     {
         auto progress = open_progress_dialog("Loading PNG/BMP Volume...", count);
-        // The last file by name is slice 0.
-        for (int i = 0; i < depth; ++i) {
-            if (progress->step(i))
-                break;
-            const QString path = directory + entries.at(count - 1 - i);
-            // The first file, already decoded for the grid, is not read twice:
-            // a small file may declare a picture of many megabytes.
-            QImage image = i == count - 1 ? std::move(first) : QImage(path, format);
-            if (image.isNull()) {
-                std::printf("WARNING: could not read slice %d from %s; it is left empty\n", i,
-                            QFile::encodeName(path).constData());
-                continue;
+        const int batch = 2 * omp_get_max_threads();
+        for (int done = 0; done < depth;) {
+            const int full = std::min(depth, done + batch);
+            int end = done;
+            while (end < full && !progress->step(end))
+                ++end;
+#pragma omp parallel for schedule(dynamic, 1)
+            for (int i = done; i < end; ++i) {
+                // The last file by name is slice 0.
+                const QString path = directory + entries.at(count - 1 - i);
+                // The first file, already decoded for the grid, is not read twice:
+                // a small file may declare a picture of many megabytes.
+                const QImage image = i == count - 1 ? first : QImage(path, format);
+                if (image.isNull()) {
+#pragma omp critical(lumigrain_slice_warning)
+                    std::printf("WARNING: could not read slice %d from %s; it is left empty\n", i,
+                                QFile::encodeName(path).constData());
+                    continue;
+                }
+                store_slice(image, loaded, i, mode);
             }
-            store_slice(image, loaded, i, mode);
+            if (end < full)
+                break;   // cancelled
+            done = end;
         }
     }
 

@@ -59,6 +59,18 @@ bool Volume::allocate_zeroed()
     return true;
 }
 
+bool Volume::allocate_uninitialised()
+{
+    release();
+    voxels = static_cast<unsigned char*>(std::malloc(byte_count()));
+    if (!voxels) {
+        std::printf("ERROR: out of memory allocating a %dx%dx%d volume\n", texwidth, texheight, texdepth);
+        return false;
+    }
+    advise_huge_pages(voxels, byte_count());
+    return true;
+}
+
 Volume& Volume::operator=(const Volume& other)
 {
     if (this == &other)

@@ -41,6 +41,9 @@ public:
     // Replaces the block with a zero-filled one of byte_count() bytes.
     // Returns false (leaving no block) when the allocation fails.
     bool allocate_zeroed();
+    // Replaces the block with one of byte_count() bytes left uninitialised,
+    // for a loader that writes every byte. False as allocate_zeroed().
+    bool allocate_uninitialised();
     void release();
 
     // Exchanges everything with other without copying voxels.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 class Volume;
@@ -9,12 +10,32 @@ class Volume;
 // smoothing, unsharp mask and Sobel gradient magnitude, all in place on the
 // RGBA bytes of `volume` (set by the caller around each call). Every output
 // voxel depends only on the values before the call; the filters keep the
-// originals of the few planes they still need instead of a whole copy, and
-// keep no buffers between calls.
+// originals of the few planes they still need instead of a whole copy. The
+// voxel loops run on every core; the bytes do not depend on the thread count.
 class Filter3D {
 public:
     Volume* volume = nullptr;
     int width = 0, height = 0, depth = 0;   // texture dimensions at the last call
+
+    // Whole-volume buffers for callers that ask for them; no filter fills
+    // them, and they stay empty until asked for. copy and blur hold
+    // width x height x depth RGBA voxels, gradient one value per voxel.
+    std::vector<unsigned char> copy;
+    std::vector<unsigned char> blur;
+    std::vector<std::int16_t> gradient;
+
+    // Takes the dimensions from `volume` and copies all its bytes into copy.
+    void copy_volume();
+    // Replace a buffer with a zeroed one of the current dimensions; null
+    // (the buffer left empty) when memory runs out.
+    unsigned char* alloc_copy();
+    unsigned char* alloc_blur();
+    std::int16_t* alloc_gradient();
+    // blur into copy when both exist (the shorter length).
+    void blur_to_copy();
+    // blur (all its bytes) or gradient (all its values) to destination.
+    void blur_to(unsigned char* destination) const;
+    void gradient_to(std::int16_t* destination) const;
 
     void histogram_equalise();
     void contrast_stretch();

@@ -1,12 +1,20 @@
 #include "Floodfill.h"
+#include "Parallel.h"
 
 #include <array>
 #include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
 #include <string>
+#include <type_traits>
+
+#include <omp.h>
 
 #include "Platform.h"
 #include "VolDomain.h"
@@ -118,6 +126,24 @@ double gain_from_values(const double* v, int n, unsigned char upper)
     return entropy + terms.class_term[n][g];
 }
 
+// Label cells are read and claimed by several threads at once.
+inline unsigned char load_label(const unsigned char* cell)
+{
+    return __atomic_load_n(cell, __ATOMIC_RELAXED);
+}
+
+inline void store_label(unsigned char* cell, unsigned char label)
+{
+    __atomic_store_n(cell, label, __ATOMIC_RELAXED);
+}
+
+// Turns a FREE cell into `label`; false when another thread got there first.
+inline bool claim(unsigned char* cell, unsigned char label)
+{
+    unsigned char expected = LabelGrid::FREE;
+    return __atomic_compare_exchange_n(cell, &expected, label, false, __ATOMIC_RELAXED, __ATOMIC_RELAXED);
+}
+
 // The source grid of one fill with its label cells.
 struct Grid {
     int w, h, d;
@@ -125,7 +151,7 @@ struct Grid {
     unsigned char* lab;
     std::size_t off[26];        // cell offsets in test order; negative ones wrap, as unsigned sums do
     std::size_t block_off[26];  // cell offsets in block order: z, then y, then x
-    std::vector<unsigned char> values;   // channel value per cell, when a rule needs it
+    std::unique_ptr<unsigned char[]> values;   // channel value per cell, when a rule needs it
 
     explicit Grid(Floodfill& f)
         : w(f.source->texwidth), h(f.source->texheight), d(f.source->texdepth), vox(f.source->voxels),
@@ -162,11 +188,43 @@ struct Grid {
             }
     }
 
+    // Calls fn(cell, voxel bytes) for every voxel, planes shared out over the
+    // threads; fn must touch only its own cell.
+    template <class Fn>
+    void each_voxel_shared(Fn&& fn) const
+    {
+#pragma omp parallel for schedule(dynamic, 1) if (worth_sharing(std::size_t(w) * std::size_t(h) * std::size_t(d)))
+        for (int z = 0; z < d; ++z) {
+            const unsigned char* p = vox + std::size_t(z) * std::size_t(h) * std::size_t(w) * 4;
+            for (int y = 0; y < h; ++y) {
+                Cell c = cell(0, y, z);
+                for (int x = 0; x < w; ++x, ++c, p += 4)
+                    fn(c, p);
+            }
+        }
+    }
+
     void compute_values(int channel)
     {
         const auto table = value_table(channel);
-        values.assign(std::size_t(w + 2) * std::size_t(h + 2) * std::size_t(d + 2), 0);
-        each_voxel([&](Cell c, const unsigned char* p) { values[c] = table[voxel_key(p, channel)]; });
+        const std::size_t cells = std::size_t(w + 2) * std::size_t(h + 2) * std::size_t(d + 2);
+        values.reset(new unsigned char[cells]);
+        // The border cells are never read; zeroed all the same.
+        const std::size_t plane = std::size_t(w + 2) * std::size_t(h + 2);
+        unsigned char* out = values.get();
+        std::memset(out, 0, plane);
+        std::memset(out + plane * std::size_t(d + 1), 0, plane);
+#pragma omp parallel for schedule(dynamic, 1) if (worth_sharing(cells))
+        for (int z = 0; z < d; ++z) {
+            unsigned char* q = out + plane * std::size_t(z + 1);
+            std::memset(q, 0, plane);
+            const unsigned char* p = vox + std::size_t(z) * std::size_t(h) * std::size_t(w) * 4;
+            for (int y = 0; y < h; ++y) {
+                unsigned char* r = q + cell(0, y, -1);
+                for (int x = 0; x < w; ++x, p += 4)
+                    r[x] = table[voxel_key(p, channel)];
+            }
+        }
     }
 
     double gain(Cell c, unsigned char upper) const
@@ -175,7 +233,7 @@ struct Grid {
         int n = 0;
         v[n++] = values[c];
         for (const std::size_t o : block_off)
-            if (lab[c + o] != LabelGrid::OUTSIDE)
+            if (load_label(lab + c + o) != LabelGrid::OUTSIDE)
                 v[n++] = values[c + o];
         return gain_from_values(v, n, upper);
     }
@@ -199,12 +257,118 @@ struct TableAccept {
     bool operator()(Cell c) const { return pass[g.values[c]]; }
 };
 
+// The region rule with the statistics of Floodfill::accept_region_value,
+// bit for bit, without summing the whole history after every acceptance.
+// The history's integer sum and sum of squares give the spread to within a
+// proven bound; only a candidate that falls within that bound of the
+// window's edge makes it sum the history as accept_region_value does. The
+// standard deviation is left exact in the engine when the fill ends.
+class RegionStats {
+public:
+    explicit RegionStats(Floodfill& f) : f_(f) { resync(); }
+    ~RegionStats() { settle(); }
+    RegionStats(const RegionStats&) = delete;
+    RegionStats& operator=(const RegionStats&) = delete;
+
+    bool accept(double v)
+    {
+        // The region labeller empties the history between regions.
+        if (f_.history.size() != tracked_)
+            resync();
+        if (outside_window(v))
+            return false;
+        std::vector<int>& history = f_.history;
+        const int e = int(v);
+        if (history.size() < f_.capacity) {
+            history.push_back(e);
+            f_.sum += v;
+        } else if (!history.empty()) {
+            const int old = history.back();
+            sum_ -= old;
+            squares_ -= std::int64_t(old) * old;
+            f_.sum -= old;
+            history.back() = e;
+            f_.sum += v;
+        } else {
+            return true;
+        }
+        sum_ += e;
+        squares_ += std::int64_t(e) * e;
+        tracked_ = history.size();
+        f_.mean = f_.sum / double(history.size());
+        if (history.size() < 25) {
+            f_.std_dev = 100;
+            pending_ = false;
+        } else {
+            pending_ = true;   // f_.std_dev is computed when a test needs it
+        }
+        return true;
+    }
+
+    // Leaves the exact standard deviation in the engine (unless the history
+    // was changed behind its back, which sets the statistics itself).
+    void settle()
+    {
+        if (pending_ && f_.history.size() == tracked_)
+            f_.std_dev = f_.history_std();
+        pending_ = false;
+    }
+
+private:
+    void resync()
+    {
+        sum_ = squares_ = 0;
+        for (const int e : f_.history) {
+            sum_ += e;
+            squares_ += std::int64_t(e) * e;
+        }
+        tracked_ = f_.history.size();
+        pending_ = false;
+    }
+
+    // v <= mean - k std or v >= mean + k std, as accept_region_value tests it.
+    bool outside_window(double v)
+    {
+        const double mean = f_.mean, k = f_.k;
+        if (pending_) {
+            constexpr double u = std::numeric_limits<double>::epsilon();
+            const double n = double(f_.history.size());
+            // sum (e - mean)^2 from the integer sums, and a bound on its
+            // distance from the sequential sum that history_std makes.
+            const double s2 = double(squares_), s1 = double(sum_);
+            const double s = s2 - 2 * mean * s1 + n * mean * mean;
+            const double scale = s2 + 2 * std::abs(mean) * std::abs(s1) + n * mean * mean;
+            const double error = 16 * u * scale + (n + 4) * u * std::abs(s) + std::numeric_limits<double>::min();
+            const double low = std::sqrt(std::max(0.0, s - error) / n) * (1 - 4 * u);
+            const double high = std::sqrt((s + error) / n) * (1 + 4 * u);
+            const double reach_low = std::min(k * low, k * high), reach_high = std::max(k * low, k * high);
+            const double slack = 4 * u * (std::abs(mean) + reach_high) + std::numeric_limits<double>::min();
+            // Certain on both sides: decide without the exact value.
+            const bool surely_above_low = v > mean - reach_low + slack;
+            const bool surely_below_low = v < mean - reach_high - slack;
+            const bool surely_below_high = v < mean + reach_low - slack;
+            const bool surely_above_high = v > mean + reach_high + slack;
+            if (surely_below_low || surely_above_high)
+                return true;
+            if (surely_above_low && surely_below_high)
+                return false;
+            settle();
+        }
+        return v <= mean - k * f_.std_dev || v >= mean + k * f_.std_dev;
+    }
+
+    Floodfill& f_;
+    std::int64_t sum_ = 0, squares_ = 0;   // of the history's entries
+    std::size_t tracked_ = 0;              // the history's length at the last acceptance
+    bool pending_ = false;
+};
+
 struct RegionAccept {
     static constexpr bool cache_rejects = false;
     static constexpr bool order_matters = true;
-    Floodfill& f;
+    RegionStats& stats;
     const Grid& g;
-    bool operator()(Cell c) const { return f.accept_region_value(g.values[c]); }
+    bool operator()(Cell c) const { return stats.accept(g.values[c]); }
 };
 
 struct GainAccept {
@@ -254,73 +418,157 @@ void drain(Floodfill& f, const Grid& g, std::vector<Cell>& stack, const Accept& 
     }
 }
 
-// Fills the 26-connected component of start (taken untested) through the
-// cells that accept, one row run at a time: the same set as the stack fill,
-// read along rows. Counts the voxels taken when counting.
+// Claims, into out, the free neighbours of cell c that accept; caches the
+// rejections of a rule that allows it. A neighbour is claimed once, by
+// whichever thread reaches it first.
 template <class Accept>
-void span_fill(Floodfill& f, const Grid& g, Cell start, const Accept& accept, bool counting,
-               std::vector<Cell>& stack)
+void claim_neighbours(const Grid& g, Cell c, const Accept& accept, std::vector<Cell>& out)
 {
-    unsigned char* lab = g.lab;
-    auto test = [&](Cell n) {
-        if (accept(n))
-            return true;
-        if (accept.cache_rejects)
-            lab[n] = LabelGrid::REJECTED;
-        return false;
-    };
-    auto open = [&](Cell n) { return lab[n] == LabelGrid::PENDING || (lab[n] == LabelGrid::FREE && test(n)); };
-    const std::ptrdiff_t row = std::ptrdiff_t(g.w) + 2, plane = row * (std::ptrdiff_t(g.h) + 2);
-    std::ptrdiff_t rows[8];
-    int r = 0;
-    for (int dz = -1; dz <= 1; ++dz)
-        for (int dy = -1; dy <= 1; ++dy)
-            if (dy || dz)
-                rows[r++] = dy * row + dz * plane;
-
-    lab[start] = LabelGrid::PENDING;
-    stack.push_back(start);
-    while (!stack.empty()) {
-        const Cell c = stack.back();
-        stack.pop_back();
-        if (lab[c] == LabelGrid::TAKEN)
+    for (const std::size_t o : g.block_off) {
+        const Cell n = Cell(c + o);
+        if (load_label(g.lab + n) != LabelGrid::FREE)
             continue;
-        Cell x0 = c, x1 = c;
-        while (open(x0 - 1))
-            --x0;
-        while (open(x1 + 1))
-            ++x1;
-        for (Cell x = x0; x <= x1; ++x)
-            lab[x] = LabelGrid::TAKEN;
-        if (counting)
-            f.count += int(x1 - x0 + 1);
-        for (const std::ptrdiff_t o : rows) {
-            bool in_run = false;
-            const Cell end = Cell(std::ptrdiff_t(x1) + 1 + o);
-            for (Cell n = Cell(std::ptrdiff_t(x0) - 1 + o); n <= end; ++n) {
-                if (lab[n] == LabelGrid::FREE && test(n)) {
-                    lab[n] = LabelGrid::PENDING;
-                    if (!in_run)
-                        stack.push_back(n);
-                    in_run = true;
-                } else {
-                    in_run = false;
-                }
-            }
+        if (accept(n)) {
+            if (claim(g.lab + n, LabelGrid::SET))
+                out.push_back(n);
+        } else if (accept.cache_rejects) {
+            claim(g.lab + n, LabelGrid::REJECTED);
         }
     }
 }
 
-// Takes the component of start: in exact stack order where the rule needs it.
+// Takes the cells of one layer and claims, into next, their free
+// neighbours that accept. A neighbour is claimed once, by whichever thread
+// reaches it first, so the set of claimed cells is the same on any number
+// of threads.
+template <class Accept>
+void expand_cells(const Grid& g, const Cell* cells, std::size_t count, const Accept& accept, std::vector<Cell>& next)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        const Cell c = cells[i];
+        store_label(g.lab + c, LabelGrid::TAKEN);
+        claim_neighbours(g, c, accept, next);
+    }
+}
+
+// Buffers of a layered fill, kept across the regions of one fill.
+struct LayerBuffers {
+    std::vector<Cell> layer, next, stack;
+    std::vector<std::vector<Cell>> own, own_stack;   // per thread
+};
+
+// Takes cells depth first from `cells` (already claimed) with a stack of
+// its own, claiming their free neighbours that accept, until the stack is
+// empty or `budget` cells are taken; the claimed cells left untaken go to
+// rest. Returns the number taken.
+template <class Accept>
+std::size_t expand_some(const Grid& g, const Cell* cells, std::size_t count, const Accept& accept,
+                        std::size_t budget, std::vector<Cell>& stack, std::vector<Cell>& rest)
+{
+    stack.assign(cells, cells + count);
+    std::size_t taken = 0;
+    while (!stack.empty() && taken < budget) {
+        const Cell c = stack.back();
+        stack.pop_back();
+        store_label(g.lab + c, LabelGrid::TAKEN);
+        ++taken;
+        claim_neighbours(g, c, accept, stack);
+    }
+    rest.insert(rest.end(), stack.begin(), stack.end());
+    return taken;
+}
+
+// Takes the whole component reachable from the cells in buffers.layer
+// (already claimed) through the cells that accept. In rounds: each thread
+// takes a piece of the claimed cells and goes on depth first from them for
+// a while; what is claimed but untaken then makes the next round. Every
+// claimed cell is taken in the end, so the set, and its count, do not
+// depend on the thread count; there are only a few rounds, each with one
+// join of the threads.
+template <class Accept>
+std::size_t component_fill(const Grid& g, LayerBuffers& b, const Accept& accept)
+{
+    constexpr std::size_t piece = 256, budget = std::size_t(1) << 14;
+    const int threads = omp_get_max_threads();
+    std::size_t taken = 0;
+    while (!b.layer.empty()) {
+        b.next.clear();
+        const std::size_t count = b.layer.size();
+        if (threads == 1) {
+            taken += expand_some(g, b.layer.data(), count, accept, SIZE_MAX, b.stack, b.next);
+        } else if (count <= piece) {
+            taken += expand_some(g, b.layer.data(), count, accept, 4 * budget, b.stack, b.next);
+        } else {
+            b.own.resize(std::size_t(threads));
+            b.own_stack.resize(std::size_t(threads));
+            std::size_t round = 0;
+#pragma omp parallel reduction(+ : round)
+            {
+                std::vector<Cell>& mine = b.own[std::size_t(omp_get_thread_num())];
+                std::vector<Cell>& stack = b.own_stack[std::size_t(omp_get_thread_num())];
+                mine.clear();
+#pragma omp for schedule(dynamic, 1) nowait
+                for (std::size_t k = 0; k < count; k += piece)
+                    round += expand_some(g, b.layer.data() + k, std::min(piece, count - k), accept, budget, stack, mine);
+            }
+            taken += round;
+            for (const auto& mine : b.own)
+                b.next.insert(b.next.end(), mine.begin(), mine.end());
+        }
+        b.layer.swap(b.next);
+    }
+    return taken;
+}
+
+// Grows the cells in buffers.layer (already claimed) layer by layer through
+// the cells that accept, for at most max_layers layers; the cells claimed by
+// the last layer stay SET, untaken. Layers of a few thousand cells or more
+// are shared out over the threads. Returns the number of cells taken. The
+// set taken, and each cell's layer, do not depend on the thread count.
+template <class Accept>
+std::size_t layer_fill(const Grid& g, LayerBuffers& b, const Accept& accept, int max_layers)
+{
+    constexpr std::size_t shared_from = 16384;
+    std::size_t taken = 0;
+    for (int i = 0; i < max_layers && !b.layer.empty(); ++i) {
+        taken += b.layer.size();
+        b.next.clear();
+        const std::size_t count = b.layer.size();
+        if (count < shared_from || omp_get_max_threads() == 1) {
+            expand_cells(g, b.layer.data(), count, accept, b.next);
+        } else {
+            b.own.resize(std::size_t(omp_get_max_threads()));
+#pragma omp parallel
+            {
+                std::vector<Cell>& mine = b.own[std::size_t(omp_get_thread_num())];
+                mine.clear();
+#pragma omp for schedule(dynamic, 512) nowait
+                for (std::size_t k = 0; k < count; k += 256)
+                    expand_cells(g, b.layer.data() + k, std::min<std::size_t>(256, count - k), accept, mine);
+            }
+            for (const auto& mine : b.own)
+                b.next.insert(b.next.end(), mine.begin(), mine.end());
+        }
+        b.layer.swap(b.next);
+    }
+    return taken;
+}
+
+// Takes the component of start (taken untested): in exact stack order where
+// the rule needs it, else layer by layer on every core.
 template <class Accept>
 void fill_component(Floodfill& f, const Grid& g, Cell start, const Accept& accept, bool counting,
-                    std::vector<Cell>& stack)
+                    LayerBuffers& buffers)
 {
     if constexpr (Accept::order_matters) {
-        stack.push_back(start);
-        drain(f, g, stack, accept, counting);
+        buffers.layer.assign(1, start);
+        drain(f, g, buffers.layer, accept, counting);
     } else {
-        span_fill(f, g, start, accept, counting, stack);
+        store_label(g.lab + start, LabelGrid::SET);
+        buffers.layer.assign(1, start);
+        const std::size_t taken = component_fill(g, buffers, accept);
+        if (counting)
+            f.count += int(taken);
     }
 }
 
@@ -341,7 +589,7 @@ void with_acceptor(Floodfill& f, Grid& g, bool prefilter, Body&& body)
             for (int key = 0; key <= kMaxKey; ++key)
                 key_pass[key] = pass[values[key]];
             const int channel = f.channel;
-            g.each_voxel([&](Cell c, const unsigned char* p) {
+            g.each_voxel_shared([&](Cell c, const unsigned char* p) {
                 if (!key_pass[voxel_key(p, channel)] && g.lab[c] == LabelGrid::FREE)
                     g.lab[c] = LabelGrid::REJECTED;
             });
@@ -354,7 +602,8 @@ void with_acceptor(Floodfill& f, Grid& g, bool prefilter, Body&& body)
     }
     g.compute_values(f.channel);
     if (f.mode == FILL_REGION) {
-        body(RegionAccept{f, g});
+        RegionStats stats(f);
+        body(RegionAccept{stats, g});
         return;
     }
     f.mode = FILL_GAIN;
@@ -410,8 +659,8 @@ bool start_seeded(Floodfill& f, const Vector& s, Cell& start)
 VolDomain* stack_fill(Floodfill& f, Cell start, const char* name, const Vector* colour)
 {
     Grid g(f);
-    std::vector<Cell> stack;
-    with_acceptor(f, g, true, [&](const auto& accept) { fill_component(f, g, start, accept, true, stack); });
+    LayerBuffers buffers;
+    with_acceptor(f, g, true, [&](const auto& accept) { fill_component(f, g, start, accept, true, buffers); });
     return taken_domain(f, name, colour, std::size_t(f.count));
 }
 
@@ -565,6 +814,13 @@ VolDomain* Floodfill::fill_depth(Vector s, int depth, const char* name, Vector* 
     Grid g(*this);
     std::vector<Cell> layer{start}, next;
     with_acceptor(*this, g, true, [&](const auto& accept) {
+        if constexpr (!std::decay_t<decltype(accept)>::order_matters) {
+            LayerBuffers buffers;
+            store_label(g.lab + start, LabelGrid::SET);
+            buffers.layer.assign(1, start);
+            count += int(layer_fill(g, buffers, accept, depth));
+            return;
+        }
         for (int i = 0; i < depth && !layer.empty(); ++i) {
             while (!layer.empty()) {
                 const Cell c = layer.back();
@@ -617,13 +873,15 @@ VolDomain* Floodfill::fill_gain(int up, int low, double threshold, const char* n
     Grid g(*this);
     g.compute_values(channel);
     const GainAccept accept{true, *this, g};
-    std::vector<Cell> stack;
+    LayerBuffers buffers;
     // Memory order: every region goes into the one domain, so the visiting
     // order changes neither the result nor the number of regions.
     g.each_voxel([&](Cell c, const unsigned char*) {
         if (g.lab[c] != LabelGrid::FREE || g.values[c] < upper)
             return;
-        span_fill(*this, g, c, accept, false, stack);
+        g.lab[c] = LabelGrid::SET;
+        buffers.layer.assign(1, c);
+        component_fill(g, buffers, accept);
         ++current_label;
     });
     return taken_domain(*this, name, colour, 0);

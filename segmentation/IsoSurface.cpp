@@ -1,11 +1,16 @@
 #include "IsoSurface.h"
+#include "Parallel.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <new>
+
+#include <omp.h>
 
 #ifdef __linux__
 #include <sys/mman.h>
@@ -672,7 +677,7 @@ void IsoSurface::march_cell(float a, float b, float c, float h, const double* s,
     }
 }
 
-void IsoSurface::march_all(std::vector<int>* list)
+void IsoSurface::march_all(std::vector<int>* list, int i_begin, int i_end)
 {
     const int n = cells;
     if (!volume || !volume->has_voxels() || n <= 0)
@@ -748,7 +753,7 @@ void IsoSurface::march_all(std::vector<int>* list)
 
     const std::uint64_t last_word = n % 64 ? (std::uint64_t(1) << (n % 64)) - 1 : ~std::uint64_t(0);
     double s[8];
-    for (int i = 0; i < n; ++i) {
+    for (int i = std::max(0, i_begin); i < std::min(n, i_end); ++i) {
         if (count == 0 || ax.low[i] < first || ax.high[i] >= first + count)
             fill_block(ax.low[i]);
         const std::size_t u0 = std::size_t(ax.low[i] - first), u1 = std::size_t(ax.high[i] - first);
@@ -805,6 +810,188 @@ void IsoSurface::march_all(std::vector<int>* list)
     }
 }
 
+namespace {
+
+// Whether a rounded coordinate lies within two rounding steps of a plane:
+// only there can points marched in two neighbouring slabs meet.
+bool near_plane(float rounded, float plane)
+{
+    return std::abs(rounded_int(rounded) - rounded_int(plane)) <= 2;
+}
+
+struct FaceKey {
+    int i[3];
+    bool operator==(const FaceKey& o) const { return i[0] == o.i[0] && i[1] == o.i[1] && i[2] == o.i[2]; }
+};
+
+// What the merge needs of one marched slab beyond its own lists.
+struct SlabSeam {
+    std::vector<int> low, high;            // local vertices near the slab's low and high plane
+    std::vector<int> low_faces, high_faces;   // local faces with all three vertices near that plane
+    std::vector<std::pair<int, int>> mapped;   // (local, global) of vertices met in the slab before
+    std::vector<int> dropped;              // local faces already made by the slab before, ascending
+    std::size_t vertex_offset = 0, face_offset = 0, list_offset = 0;
+
+    // The global index of local vertex v, for a slab whose mapped list is final.
+    int global(int v) const
+    {
+        const auto it = std::lower_bound(mapped.begin(), mapped.end(), std::make_pair(v, INT_MIN));
+        if (it != mapped.end() && it->first == v)
+            return it->second;
+        return int(vertex_offset) + v - int(it - mapped.begin());
+    }
+};
+
+} // namespace
+
+void IsoSurface::march_slabs(std::vector<int>* list)
+{
+    const int n = cells;
+    if (!volume || !volume->has_voxels() || n <= 0)
+        return;
+    // Thin volumes of cells are marched in one sweep.
+    const int threads = n >= 16 ? omp_get_max_threads() : 1;
+    const int slabs = std::min(n, 4 * threads);
+    if (threads == 1 || slabs < 2) {
+        march_all(list, 0, n);
+        return;
+    }
+    auto plane_of = [&](int s) { return int(std::int64_t(n) * s / slabs); };
+    std::vector<IsoSurface> parts(static_cast<std::size_t>(slabs));
+    std::vector<std::vector<int>> part_lists(static_cast<std::size_t>(slabs));
+    std::vector<SlabSeam> seams(static_cast<std::size_t>(slabs));
+    bool out_of_memory = false;
+
+#pragma omp parallel for schedule(dynamic, 1)
+    for (int s = 0; s < slabs; ++s) {
+        try {
+            IsoSurface& p = parts[std::size_t(s)];
+            p.volume = volume;
+            p.cells = cells;
+            p.cell_size = cell_size;
+            p.iso = iso;
+            p.march_all(list ? &part_lists[std::size_t(s)] : nullptr, plane_of(s), plane_of(s + 1));
+            // The planes as march_all places them: float(i) * h.
+            const float low = float(plane_of(s)) * cell_size, high = float(plane_of(s + 1)) * cell_size;
+            SlabSeam& seam = seams[std::size_t(s)];
+            std::vector<unsigned char> side(p.mesh.vertices.size());   // bit 0 near low, bit 1 near high
+            for (std::size_t v = 0; v < p.mesh.vertices.size(); ++v) {
+                const float a = p.mesh.vertices[v].x;
+                side[v] = (s > 0 && near_plane(a, low) ? 1 : 0) | (s + 1 < slabs && near_plane(a, high) ? 2 : 0);
+                if (side[v] & 1)
+                    seam.low.push_back(int(v));
+                if (side[v] & 2)
+                    seam.high.push_back(int(v));
+            }
+            const std::vector<int>& f = p.pending_faces_;
+            for (std::size_t k = 0; k < f.size() / 3; ++k) {
+                const int all = side[std::size_t(f[3 * k])] & side[std::size_t(f[3 * k + 1])] & side[std::size_t(f[3 * k + 2])];
+                if (all & 1)
+                    seam.low_faces.push_back(int(k));
+                if (all & 2)
+                    seam.high_faces.push_back(int(k));
+            }
+        } catch (const std::bad_alloc&) {
+#pragma omp atomic write
+            out_of_memory = true;
+        }
+    }
+    if (out_of_memory)
+        throw std::bad_alloc();
+
+    // In slab order: the vertices each slab shares with the one before map
+    // to that slab's vertices, and the faces it made again are dropped.
+    std::size_t vertex_total = mesh.vertices.size(), face_total = mesh.faces.size(), list_total = list ? list->size() : 0;
+    IsoVertexTable before;            // the previous slab's vertices near the plane between them
+    std::vector<FaceKey> before_faces;   // and its faces lying there, as global indices
+    for (int s = 0; s < slabs; ++s) {
+        const IsoSurface& p = parts[std::size_t(s)];
+        SlabSeam& seam = seams[std::size_t(s)];
+        seam.vertex_offset = vertex_total;
+        seam.face_offset = face_total;
+        seam.list_offset = list_total;
+        if (s > 0) {
+            for (const int v : seam.low) {
+                const Vector& q = p.mesh.vertices[std::size_t(v)];
+                const int g = before.find(q.x, q.y, q.z, IsoVertexTable::hash(q.x, q.y, q.z));
+                if (g >= 0)
+                    seam.mapped.emplace_back(v, g);
+            }
+            for (const int k : seam.low_faces) {
+                const int* f = &p.pending_faces_[3 * std::size_t(k)];
+                const FaceKey key{{seam.global(f[0]), seam.global(f[1]), seam.global(f[2])}};
+                if (std::find(before_faces.begin(), before_faces.end(), key) != before_faces.end())
+                    seam.dropped.push_back(k);
+            }
+        }
+        vertex_total += p.mesh.vertices.size() - seam.mapped.size();
+        face_total += p.pending_faces_.size() / 3 - seam.dropped.size();
+        list_total += part_lists[std::size_t(s)].size();
+        before.clear();
+        for (const int v : seam.high) {
+            const Vector& q = p.mesh.vertices[std::size_t(v)];
+            before.find_or_add(q.x, q.y, q.z, IsoVertexTable::hash(q.x, q.y, q.z), seam.global(v));
+        }
+        before_faces.clear();
+        for (const int k : seam.high_faces) {
+            const int* f = &p.pending_faces_[3 * std::size_t(k)];
+            before_faces.push_back(FaceKey{{seam.global(f[0]), seam.global(f[1]), seam.global(f[2])}});
+        }
+        std::sort(before_faces.begin(), before_faces.end(), [](const FaceKey& x, const FaceKey& y) {
+            return std::lexicographical_compare(x.i, x.i + 3, y.i, y.i + 3);
+        });
+        before_faces.erase(std::unique(before_faces.begin(), before_faces.end()), before_faces.end());
+    }
+
+    // Everything is sized once; then each slab copies its part in place.
+    mesh.vertices.resize(vertex_total);
+    mesh.normals.resize(vertex_total);
+    mesh.faces.resize(face_total);
+    if (list)
+        list->resize(list_total);
+    // Local-to-global vertex indices, one list per slab, made before the
+    // threads start so that nothing inside them allocates.
+    std::vector<std::vector<int>> globals(static_cast<std::size_t>(slabs));
+    for (int s = 0; s < slabs; ++s)
+        globals[std::size_t(s)].resize(parts[std::size_t(s)].mesh.vertices.size());
+
+#pragma omp parallel for schedule(dynamic, 1)
+    for (int s = 0; s < slabs; ++s) {
+        const IsoSurface& p = parts[std::size_t(s)];
+        const SlabSeam& seam = seams[std::size_t(s)];
+        std::vector<int>& global = globals[std::size_t(s)];
+        std::size_t m = 0, next = seam.vertex_offset;
+        for (std::size_t v = 0; v < global.size(); ++v) {
+            if (m < seam.mapped.size() && seam.mapped[m].first == int(v)) {
+                global[v] = seam.mapped[m++].second;
+                continue;
+            }
+            const Vector& q = p.mesh.vertices[v];
+            global[v] = int(next);
+            mesh.vertices[next] = Vector(q.x, q.y, q.z, float(next));
+            mesh.normals[next] = p.mesh.normals[v];
+            ++next;
+        }
+        std::size_t d = 0, out = seam.face_offset;
+        const std::vector<int>& f = p.pending_faces_;
+        for (std::size_t k = 0; k < f.size() / 3; ++k) {
+            if (d < seam.dropped.size() && seam.dropped[d] == int(k)) {
+                ++d;
+                continue;
+            }
+            Face& face = mesh.faces[out++];
+            face.index[0] = global[std::size_t(f[3 * k])];
+            face.index[1] = global[std::size_t(f[3 * k + 1])];
+            face.index[2] = global[std::size_t(f[3 * k + 2])];
+        }
+        if (list)
+            std::copy(part_lists[std::size_t(s)].begin(), part_lists[std::size_t(s)].end(),
+                      list->begin() + std::ptrdiff_t(seam.list_offset));
+    }
+    // Nothing is pending: the faces are in place.
+    flushed_faces_ = pending_faces_.size() / 3;
+}
+
 bool IsoSurface::extract(std::vector<int>* list)
 {
     const std::size_t vertices_before = mesh.vertices.size(), normals_before = mesh.normals.size(),
@@ -812,7 +999,7 @@ bool IsoSurface::extract(std::vector<int>* list)
     const std::size_t list_before = list ? list->size() : 0;
     bool ok = true;
     try {
-        march_all(list);
+        march_slabs(list);
         flush_pending();
         mesh.vertex_count = int(mesh.vertices.size());
         mesh.face_count = int(mesh.faces.size());

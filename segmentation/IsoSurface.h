@@ -166,7 +166,12 @@ private:
                     std::vector<int>* list, EdgeSlot* const* edge_slots = nullptr, const int* stamps = nullptr);
     int vertex_index(const Vector& point, bool near_corner, EdgeSlot* slot = nullptr, int stamp = 0);
     bool add_face(int i0, int i1, int i2);
-    void march_all(std::vector<int>* list);
+    // Marches the cells of planes i_begin <= i < i_end (along a).
+    void march_all(std::vector<int>* list, int i_begin, int i_end);
+    // Marches slabs of planes on every core, each into its own extractor,
+    // and merges them in order into mesh and list: the vertices, faces and
+    // list entries come out as one sweep over all cells makes them.
+    void march_slabs(std::vector<int>* list);
 
     // Per vertex of the running extraction: whether it lies within rounding
     // of a lattice corner, the only place where points from different

@@ -1,7 +1,10 @@
 #include "LabelGrid.h"
+#include "Parallel.h"
 
 #include <algorithm>
 #include <cstring>
+
+#include <omp.h>
 
 void LabelGrid::reset(int w, int h, int d)
 {
@@ -9,13 +12,20 @@ void LabelGrid::reset(int w, int h, int d)
     height = h;
     depth = d;
     const std::size_t row = row_stride(), plane = plane_stride();
-    cells.assign(plane * (std::size_t(d) + 2), FREE);
+    // Sized without a first fill: every cell is written below, plane by
+    // plane on every core.
+    if (cells.size() != plane * (std::size_t(d) + 2)) {
+        std::vector<unsigned char>().swap(cells);
+        cells.resize(plane * (std::size_t(d) + 2));
+    }
     unsigned char* c = cells.data();
     std::memset(c, OUTSIDE, plane);
     std::memset(c + plane * (std::size_t(d) + 1), OUTSIDE, plane);
+#pragma omp parallel for schedule(static) if (worth_sharing(cells.size()))
     for (int z = 0; z < d; ++z) {
         unsigned char* p = c + plane * std::size_t(z + 1);
         std::memset(p, OUTSIDE, row);
+        std::memset(p + row, FREE, row * std::size_t(h));
         std::memset(p + row * (std::size_t(h) + 1), OUTSIDE, row);
         for (int y = 0; y < h; ++y) {
             unsigned char* r = p + row * std::size_t(y + 1);
@@ -25,7 +35,7 @@ void LabelGrid::reset(int w, int h, int d)
     }
 }
 
-std::vector<int32_t> LabelGrid::settle(bool collect, std::size_t expected)
+std::vector<int32_t> LabelGrid::settle(bool collect, std::size_t)
 {
     // After a fill: TAKEN and PENDING become SET, REJECTED becomes FREE.
     unsigned char after[256];
@@ -34,26 +44,47 @@ std::vector<int32_t> LabelGrid::settle(bool collect, std::size_t expected)
     after[TAKEN] = after[PENDING] = SET;
     after[REJECTED] = FREE;
 
-    std::vector<int32_t> taken(collect ? expected + std::size_t(width) : 0);
-    std::size_t k = 0;
-    std::int64_t base = 0;   // volume index of the row's first voxel
-    for (int z = 0; z < depth; ++z)
-        for (int y = 0; y < height; ++y, base += width) {
-            unsigned char* r = cells.data() + cell(0, y, z);
-            if (collect) {
-                // Room for a whole row, so that every voxel can be written
-                // and only the taken ones kept.
-                if (taken.size() < k + std::size_t(width))
-                    taken.resize(std::max(2 * taken.size(), k + std::size_t(width)));
-                int32_t* out = taken.data();
-                for (int x = 0; x < width; ++x) {
-                    out[k] = int32_t(base + x);
-                    k += r[x] == TAKEN;
+    // Planes are shared out over the threads: each counts its planes' taken
+    // cells, then writes their indices, ascending, at its planes' offset.
+    std::vector<std::size_t> per_plane(std::size_t(depth) + 1, 0);
+    std::vector<int32_t> taken;
+#pragma omp parallel if (worth_sharing(cells.size()))
+    {
+        if (collect) {
+#pragma omp for schedule(static)
+            for (int z = 0; z < depth; ++z) {
+                std::size_t k = 0;
+                for (int y = 0; y < height; ++y) {
+                    const unsigned char* r = cells.data() + cell(0, y, z);
+                    for (int x = 0; x < width; ++x)
+                        k += r[x] == TAKEN;
                 }
+                per_plane[std::size_t(z) + 1] = k;
             }
-            for (int x = 0; x < width; ++x)
-                r[x] = after[r[x]];
+#pragma omp single
+            {
+                for (int z = 0; z < depth; ++z)
+                    per_plane[std::size_t(z) + 1] += per_plane[std::size_t(z)];
+                taken.resize(per_plane[std::size_t(depth)]);
+            }
         }
-    taken.resize(k);
+#pragma omp for schedule(static)
+        for (int z = 0; z < depth; ++z) {
+            std::size_t k = per_plane[std::size_t(z)];
+            // volume index of the plane's first voxel
+            std::int64_t base = std::int64_t(z) * std::int64_t(height) * std::int64_t(width);
+            for (int y = 0; y < height; ++y, base += width) {
+                unsigned char* r = cells.data() + cell(0, y, z);
+                if (collect) {
+                    int32_t* out = taken.data();
+                    for (int x = 0; x < width; ++x)
+                        if (r[x] == TAKEN)
+                            out[k++] = int32_t(base + x);
+                }
+                for (int x = 0; x < width; ++x)
+                    r[x] = after[r[x]];
+            }
+        }
+    }
     return taken;
 }
