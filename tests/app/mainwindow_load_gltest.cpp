@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -8,12 +9,16 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QProgressDialog>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
 #include <gtest/gtest.h>
 
+#include "LoadProgress.h"
 #include "MainWindowDriver.h"
+#include "PixelChecks.h"
 #include "QtSliceFrame.h"
 #include "SyntheticVolumes.h"
 #include "VoxelRgba.h"
@@ -114,6 +119,66 @@ TEST_F(MainWindowLoad, MenuRawLoadThroughTheFileDialogAndChooser)
     EXPECT_EQ(window->filename_label->text(), "Filename: " + raw_header);
     EXPECT_EQ(window->resolution_label->text(), "Resolution: 64x32x32");
     EXPECT_EQ(window->datatype_label->text(), "Data Type: UCHAR");
+}
+
+// The whole load, reading and building the 2D stacks, runs under one
+// "Please Wait" dialog (shown at once here: its delay set to 0), and the
+// chooser has left the screen before the file is read.
+TEST_F(MainWindowLoad, OneProgressDialogOverTheWholeLoadAfterTheChooserLeftTheScreen)
+{
+    struct Delay {
+        int saved = LoadProgress::show_after_ms;
+        Delay() { LoadProgress::show_after_ms = 0; }
+        ~Delay() { LoadProgress::show_after_ms = saved; }
+    } delay;
+    open_window();
+    window->render0_event();
+    QtGLWidget* v = window->view();
+    const QColor background = v->background;
+
+    // The chooser is moved over the empty 3D view, then "RGBA" is pressed.
+    QRect chooser_area;
+    ModalDriver driver;
+    driver.then(ModalDriver::choose_file(raw_header));
+    driver.then([&](QWidget* chooser) {
+        chooser->move(v->mapToGlobal(QPoint(20, 20)));
+        chooser_area = chooser->frameGeometry();
+        ModalDriver::press("RGBA")(chooser);
+    });
+    QImage at_start;
+    QObject::connect(window, &QtMainWindow::load_begins_signal, window, [&] {
+        at_start = QGuiApplication::primaryScreen()->grabWindow(0, chooser_area.x(), chooser_area.y(),
+                                                                chooser_area.width(), chooser_area.height()).toImage();
+    });
+    // What the modal dialog shows whenever the load lets events through.
+    std::vector<QString> labels;
+    std::vector<QProgressDialog*> dialogs;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* p = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+        if (!p || !p->isVisible())
+            return;
+        EXPECT_EQ(p->objectName(), "progress");
+        EXPECT_EQ(p->windowTitle(), "Please Wait");
+        if (dialogs.empty() || dialogs.back() != p)
+            dialogs.push_back(p);
+        if (labels.empty() || labels.back() != p->labelText())
+            labels.push_back(p->labelText());
+    });
+    watch.start(0);
+    item(window->import_menu, "&RAW Volume")->trigger();
+    watch.stop();
+
+    ASSERT_FALSE(at_start.isNull());
+    const int pixels = at_start.width() * at_start.height();
+    EXPECT_GT(count_near(at_start, at_start.rect(), background, 2), pixels * 9 / 10)
+        << "the chooser still shows where it was";
+    EXPECT_EQ(dialogs.size(), 1u);
+    for (const char* label : {"Loading RAW Volume...", "Creating 2D Texture maps...", "Loading XY 2D Texture maps...",
+                              "Loading XZ 2D Texture maps...", "Loading YZ 2D Texture maps..."})
+        EXPECT_NE(std::find(labels.begin(), labels.end(), QString(label)), labels.end()) << label;
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    expect_raw_sample_shown();
 }
 
 TEST_F(MainWindowLoad, CommandLineLoadReachesTheSameState)
