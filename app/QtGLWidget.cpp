@@ -113,6 +113,12 @@ void QtGLWidget::rebuild_textures()
         renderer.load_textures();
 }
 
+void QtGLWidget::rebuild_histogram_slot()
+{
+    if (working.has_voxels())
+        renderer.compute_histogram();
+}
+
 void QtGLWidget::resize_projection()
 {
     if (make_gl_current())

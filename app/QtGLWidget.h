@@ -4,6 +4,8 @@
 #include <QOpenGLWidget>
 #include <QString>
 
+#include <vector>
+
 #include "CoreHooks.h"
 #include "Filter3D.h"
 #include "Floodfill.h"
@@ -86,6 +88,53 @@ public slots:
     void pixelXY_slot(int x, int y, int z, int r, int g, int b, int cx, int cy, int w, int h);
     void pixelXZ_slot(int x, int y, int z, int r, int g, int b, int cx, int cy, int w, int h);
     void pixelYZ_slot(int x, int y, int z, int r, int g, int b, int cx, int cy, int w, int h);
+    // The transfer-function editor's request: the renderer counts the
+    // working volume for the editor's channel and has it redraw.
+    void rebuild_histogram_slot();
+
+    // ---- Volume edits, undo and reload (QtGLWidgetEdits.cpp) ----
+    // Each edit backs the working volume up, changes its bytes, rebuilds the
+    // textures, emits frames_redraw_signal and redraws; with no volume
+    // loaded every one of them returns at once.
+    void threshold_slot(int min, int max);          // bytes 0..255
+    void thresholdmin_slot(int) {}
+    void thresholdmax_slot(int) {}
+    // 256 curve samples in the histogram view's pixel space (sample b's y is
+    // the output for byte b), the pixmap size (not used), the margin in
+    // pixels and a TransferChannel 1..6.
+    void transfer_function_slot(std::vector<Vector> samples, float pixmap_size, float margin, int channel);
+    // Mode 1 (RGB remap: colour 0..255) or 2 (HSV remap: hue in degrees),
+    // over voxels whose alpha lies in min..max (0..255).
+    void hsv_remap_slot(int mode, Vector colour, float hue, float min, float max);
+    void rgb_invert_slot();
+    void hsv_invert_slot();
+    void i_convert_slot();
+    void brightcontrast_slot(int brightness, int contrast);   // percent 0..200, 100 unchanged
+    void clip_slot();
+    void gaussian_slot(int size, float sigma);                // size and sigma in voxels
+    void unsharp_slot(int size, float sigma, int brightness, int contrast);
+    void sobel_slot();
+    void auto_levels_slot();
+    void auto_cont_slot();
+    void reload_slot();        // working and backup := loaded
+    void undo_slot();          // exchanges working and backup
+    void close_slot();         // backup := working (commits the edits)
+    void domainreset_slot();   // working := backup (drops fills and domain displays)
+
+public:
+    // The edits on the working volume's bytes, without textures or signals.
+    // apply_threshold and apply_transfer_function make the backup themselves.
+    void apply_clipping();
+    void apply_threshold(int min, int max);
+    void apply_transfer_function(const std::vector<Vector>& samples, float pixmap_size, float margin, int channel);
+    void apply_colour_remap(int mode, Vector colour, float hue, float min, float max);
+    void convert_to_intensity();
+    // False when the grid holds fewer than five voxels (nothing changed).
+    bool apply_rgb_invert();
+    bool apply_hsv_invert();
+    // The Gaussian and Sobel slots without frames_redraw_signal.
+    void apply_gaussian(int size, float sigma);
+    void apply_sobel();
 
 protected:
     void initializeGL() override;
@@ -109,5 +158,12 @@ private:
     bool hooks_installed = false;
 
     void request_draw();
+    // Steps 4 to 6 of every edit: textures, slice views, redraw.
+    void finish_edit();
+    void finish_inversion(bool changed);
+    bool any_side_one() const;
+    // Backup and filter, skipping grids with a side of 1 (Sobel: no backup then).
+    void gaussian_bytes(int size, float sigma);
+    void sobel_bytes();
     void pick(int orientation, int x, int y, int z, int r, int g, int b, int cx, int cy, int w, int h);
 };

@@ -12,7 +12,13 @@
 
 #include "QtGLObjectWindow.h"
 #include "QtGLWidget.h"
+#include "QtHSVRemapWidget.h"
+#include "QtHistogram.h"
+#include "QtMiscWidget.h"
+#include "QtRGBRemapWidget.h"
 #include "QtSliceFrame.h"
+#include "QtTransferFunctionEditorDialogue.h"
+#include "QtTransferFunctionWidget.h"
 
 namespace {
 const char* const kPositionZero = "Position: x=0 y=0 z=0 \t Colour: r=0 g=0 b=0";
@@ -40,6 +46,8 @@ QtMainWindow::QtMainWindow(QWidget* parent) : QMainWindow(parent)
     // "QtMeasureEditor", domain "QtDomainEditor", view "QtViewEditor") are
     // created here, hidden, once they exist; the transfer-function editor
     // then becomes the renderer's histogram owner.
+    transfer_editor = new QtTransferFunctionEditorDialogue(this, "QtTransferFunction", false);
+    make_histogram_owner();
 
     build_info_dialog();
     make_connections();
@@ -54,6 +62,17 @@ QtMainWindow::QtMainWindow(QWidget* parent) : QMainWindow(parent)
 QtGLWidget* QtMainWindow::view() const
 {
     return central->view;
+}
+
+// The renderer counts into the editor's bins for the channel of its
+// histogram view, then has the editor redraw its histograms.
+void QtMainWindow::make_histogram_owner()
+{
+    QtTransferFunctionEditorDialogue* editor = transfer_editor;
+    HistogramOwner& owner = view()->renderer.histogram_owner;
+    owner.bins = editor->bins;
+    owner.channel = [editor] { return editor->transfertab->histogram->channel; };
+    owner.redraw = [editor] { editor->update_histograms(); };
 }
 
 void QtMainWindow::build_info_dialog()
@@ -106,6 +125,21 @@ void QtMainWindow::make_connections()
 
     // The editor dialogs and their panels are connected to the view here
     // once they exist, and the view's answers to them.
+    // The transfer-function editor and its panels; the RGB remap shares the
+    // view's HSV remap slot.
+    QtTransferFunctionEditorDialogue* te = transfer_editor;
+    connect(te, &QtTransferFunctionEditorDialogue::reload_signal, v, &QtGLWidget::reload_slot);
+    connect(te, &QtTransferFunctionEditorDialogue::undo_signal, v, &QtGLWidget::undo_slot);
+    connect(te, &QtTransferFunctionEditorDialogue::close_signal, v, &QtGLWidget::close_slot);
+    connect(te->transfertab, &QtTransferFunctionWidget::transfer_function_signal, v,
+            &QtGLWidget::transfer_function_slot);
+    connect(te->transfertab, &QtTransferFunctionWidget::rebuild_histogram_signal, v,
+            &QtGLWidget::rebuild_histogram_slot);
+    connect(te->hsv_remap_tab, &QtHSVRemapWidget::hsv_remap_signal, v, &QtGLWidget::hsv_remap_slot);
+    connect(te->rgb_remap_tab, &QtRGBRemapWidget::rgb_remap_signal, v, &QtGLWidget::hsv_remap_slot);
+    connect(te->misc_tab, &QtMiscWidget::rgb_invert_signal, v, &QtGLWidget::rgb_invert_slot);
+    connect(te->misc_tab, &QtMiscWidget::hsv_invert_signal, v, &QtGLWidget::hsv_invert_slot);
+    connect(te->misc_tab, &QtMiscWidget::i_convert_signal, v, &QtGLWidget::i_convert_slot);
 
     // The view back to the central window and the main window.
     connect(v, &QtGLWidget::arc_mode_signal, this, &QtMainWindow::arc_mode_slot);
@@ -167,6 +201,7 @@ void QtMainWindow::info_event()
 // The editor openers show their dialog once it exists.
 void QtMainWindow::transfer_editor_event()
 {
+    transfer_editor->show();
     view()->update();
     update();
 }

@@ -11,6 +11,7 @@ class QMenu;
 class QStatusBar;
 class QtGLObjectWindow;
 class QtGLWidget;
+class QtTransferFunctionEditorDialogue;
 
 // The top-level window: the central window with the 3D view and the slice
 // views, the menus, the status bar, the info dialog, the choosers and every
@@ -28,6 +29,7 @@ public:
     QtGLObjectWindow* central = nullptr;
     // The editor dialogs (transfer function, volume, measure, clipping,
     // domain, view) are created here once they exist.
+    QtTransferFunctionEditorDialogue* transfer_editor = nullptr;   // "QtTransferFunction"
 
     QDialog* movie_chooser = nullptr;     // the most recent chooser of each kind,
     QDialog* brick_chooser = nullptr;     // null once it has closed
@@ -145,6 +147,7 @@ protected:
 private:
     void build_menus();
     void build_info_dialog();
+    void make_histogram_owner();
     void make_connections();
 
     // The shared procedure of the three open commands.

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <memory>
+
 #include <QCoreApplication>
 #include <QTest>
 #include <QWidget>
+#include <gtest/gtest.h>
 
 #include "GLHarness.h"
 #include "QtGLWidget.h"
@@ -27,3 +30,27 @@ inline bool show_and_initialise(QWidget& window, QtGLWidget& view)
     pin_gl_driver_libraries();
     return ready;
 }
+
+// One view shown and initialised for the whole suite (starting OpenGL
+// dominates the run time). Derived fixtures call SharedViewTest::SetUp()
+// first and return when it failed.
+class SharedViewTest : public ::testing::Test {
+protected:
+    static inline std::unique_ptr<QtGLWidget> shared;
+    QtGLWidget* view = nullptr;
+
+    static void SetUpTestSuite()
+    {
+        shared = std::make_unique<QtGLWidget>(nullptr, QStringLiteral("glvoxel"));
+        shared->resize(160, 120);
+    }
+    static void TearDownTestSuite() { shared.reset(); }
+
+    void SetUp() override
+    {
+        view = shared.get();
+        if (!view->context()) {
+            ASSERT_TRUE(show_and_initialise(*view, *view));
+        }
+    }
+};

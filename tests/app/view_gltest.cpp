@@ -19,25 +19,14 @@
 
 namespace {
 
-// One view for the suite (starting OpenGL dominates the run time); each
-// test starts from the state between drags.
-class View : public ::testing::Test {
+// Each test starts from the state between drags.
+class View : public SharedViewTest {
 protected:
-    static std::unique_ptr<QtGLWidget> shared;
-    QtGLWidget* view = nullptr;
-
-    static void SetUpTestSuite()
-    {
-        shared = std::make_unique<QtGLWidget>(nullptr, QStringLiteral("glvoxel"));
-        shared->resize(160, 120);
-    }
-    static void TearDownTestSuite() { shared.reset(); }
-
     void SetUp() override
     {
-        view = shared.get();
-        if (!view->context())
-            ASSERT_TRUE(show_and_initialise(*view, *view));
+        SharedViewTest::SetUp();
+        if (HasFatalFailure())
+            return;
         view->lod_while_moving = 0;
         view->clip_interaction = 0;
         view->renderer.clip_planes.select_plane(-1);
@@ -70,8 +59,6 @@ protected:
         QCoreApplication::sendEvent(view, &press);
     }
 };
-
-std::unique_ptr<QtGLWidget> View::shared;
 
 } // namespace
 
