@@ -96,9 +96,9 @@ void VolumeRenderer::build_2d_stacks()
     std::unique_ptr<unsigned char[]> yz(new unsigned char[w * h * p * 4]);
 
     delete_2d_stacks();
-    xy_names.assign(d, 0u);
-    xz_names.assign(h, 0u);
-    yz_names.assign(w, 0u);
+    // The new stacks are drawn only once complete: a frame painted while the
+    // progress dialog lets events through finds no stack (not half of one).
+    std::vector<GLuint> new_xy(d, 0u), new_xz(h, 0u), new_yz(w, 0u);
 
     half_extents[0] = float(W - 1) / 2;
     half_extents[1] = float(H - 1) / 2;
@@ -128,9 +128,9 @@ void VolumeRenderer::build_2d_stacks()
     }
     clear_xz_yz_slices(W, H, P, copied, P, xz.get(), yz.get());
 
-    glGenTextures(GLsizei(D), xy_names.data());
-    glGenTextures(GLsizei(H), xz_names.data());
-    glGenTextures(GLsizei(W), yz_names.data());
+    glGenTextures(GLsizei(D), new_xy.data());
+    glGenTextures(GLsizei(H), new_xz.data());
+    glGenTextures(GLsizei(W), new_yz.data());
 
     glMatrixMode(GL_TEXTURE);
     glLoadIdentity();
@@ -140,9 +140,9 @@ void VolumeRenderer::build_2d_stacks()
     glDisable(GL_TEXTURE_GEN_R);
 
     // The dialog labels do not name the stack each pass uploads.
-    upload_stack(QStringLiteral("Loading XY 2D Texture maps..."), yz_names, yz.get(), P, H);
+    upload_stack(QStringLiteral("Loading XY 2D Texture maps..."), new_yz, yz.get(), P, H);
     yz.reset();
-    upload_stack(QStringLiteral("Loading XZ 2D Texture maps..."), xz_names, xz.get(), W, P);
+    upload_stack(QStringLiteral("Loading XZ 2D Texture maps..."), new_xz, xz.get(), W, P);
     xz.reset();
 
     // XY slices straight from the volume; the ones the copy pass did not
@@ -152,11 +152,14 @@ void VolumeRenderer::build_2d_stacks()
         std::unique_ptr<unsigned char[]> xy(new unsigned char[slice_bytes * d]);
         std::memcpy(xy.get(), voxels, slice_bytes * std::size_t(copied));
         std::memset(xy.get() + slice_bytes * std::size_t(copied), 0, slice_bytes * (d - std::size_t(copied)));
-        upload_stack(QStringLiteral("Loading YZ 2D Texture maps..."), xy_names, xy.get(), W, H);
+        upload_stack(QStringLiteral("Loading YZ 2D Texture maps..."), new_xy, xy.get(), W, H);
     } else {
-        upload_stack(QStringLiteral("Loading YZ 2D Texture maps..."), xy_names, voxels, W, H);
+        upload_stack(QStringLiteral("Loading YZ 2D Texture maps..."), new_xy, voxels, W, H);
     }
     glBindTexture(GL_TEXTURE_2D, 0);
+    xy_names = std::move(new_xy);
+    xz_names = std::move(new_xz);
+    yz_names = std::move(new_yz);
     compute_histogram();
 }
 
