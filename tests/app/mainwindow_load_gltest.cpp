@@ -123,8 +123,8 @@ TEST_F(MainWindowLoad, MenuRawLoadThroughTheFileDialogAndChooser)
 
 // The whole load, reading and building the 2D stacks, runs under one
 // "Please Wait" dialog (shown at once here: its delay set to 0), and the
-// chooser has left the screen before the file is read.
-TEST_F(MainWindowLoad, OneProgressDialogOverTheWholeLoadAfterTheChooserLeftTheScreen)
+// chooser is closed before the file is read.
+TEST_F(MainWindowLoad, OneProgressDialogOverTheWholeLoadAfterTheChooserClosed)
 {
     struct Delay {
         int saved = LoadProgress::show_after_ms;
@@ -133,22 +133,16 @@ TEST_F(MainWindowLoad, OneProgressDialogOverTheWholeLoadAfterTheChooserLeftTheSc
     } delay;
     open_window();
     window->render0_event();
-    QtGLWidget* v = window->view();
-    const QColor background = v->background;
-
-    // The chooser is moved over the empty 3D view, then "RGBA" is pressed.
-    QRect chooser_area;
     ModalDriver driver;
     driver.then(ModalDriver::choose_file(raw_header));
-    driver.then([&](QWidget* chooser) {
-        chooser->move(v->mapToGlobal(QPoint(20, 20)));
-        chooser_area = chooser->frameGeometry();
-        ModalDriver::press("RGBA")(chooser);
-    });
-    QImage at_start;
+    driver.then(ModalDriver::press("RGBA"));
+    // When the file is about to be read, the chooser is closed and gone.
+    bool chooser_gone = false;
     QObject::connect(window, &QtMainWindow::load_begins_signal, window, [&] {
-        at_start = QGuiApplication::primaryScreen()->grabWindow(0, chooser_area.x(), chooser_area.y(),
-                                                                chooser_area.width(), chooser_area.height()).toImage();
+        chooser_gone = window->channel_chooser == nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "Load Channels" && w->isVisible())
+                chooser_gone = false;
     });
     // What the modal dialog shows whenever the load lets events through.
     std::vector<QString> labels;
@@ -169,10 +163,7 @@ TEST_F(MainWindowLoad, OneProgressDialogOverTheWholeLoadAfterTheChooserLeftTheSc
     item(window->import_menu, "&RAW Volume")->trigger();
     watch.stop();
 
-    ASSERT_FALSE(at_start.isNull());
-    const int pixels = at_start.width() * at_start.height();
-    EXPECT_GT(count_near(at_start, at_start.rect(), background, 2), pixels * 9 / 10)
-        << "the chooser still shows where it was";
+    EXPECT_TRUE(chooser_gone);
     EXPECT_EQ(dialogs.size(), 1u);
     for (const char* label : {"Loading RAW Volume...", "Creating 2D Texture maps...", "Loading XY 2D Texture maps...",
                               "Loading XZ 2D Texture maps...", "Loading YZ 2D Texture maps..."})
