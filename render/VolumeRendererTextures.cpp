@@ -43,12 +43,7 @@ void VolumeRenderer::build_3d_texture()
         return;
     const int W = volume->texwidth, H = volume->texheight, D = volume->texdepth;
     glBindTexture(GL_TEXTURE_3D, 0);
-    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_R, GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    set_3d_texture_parameters();
     while (glGetError() != GL_NO_ERROR) {
     }
 
@@ -69,6 +64,16 @@ void VolumeRenderer::build_3d_texture()
                      volume->voxels);
     }
     texture_3d_format = fits ? GL_RGBA8 : GL_COMPRESSED_RGBA_ARB;
+}
+
+void VolumeRenderer::set_3d_texture_parameters()
+{
+    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_R, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
 }
 
 void VolumeRenderer::delete_2d_stacks()
