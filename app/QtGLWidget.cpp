@@ -30,7 +30,9 @@ QtGLWidget::~QtGLWidget()
 void QtGLWidget::reset_view_state()
 {
     mouse_mode = MOUSE_NONE;
-    lod_while_moving = 0;
+    // Drags draw half the slices, so the view follows the mouse; the
+    // release draws them all again.
+    lod_while_moving = 1;
     clip_interaction = 0;
     renderer.clip_planes.select_plane(-1);
     objective = 0;
@@ -75,7 +77,7 @@ void QtGLWidget::resizeGL(int w, int h)
 
 void QtGLWidget::paintGL()
 {
-    // An invalid colour (a cancelled colour dialog) clears to black.
+    // Before initializeGL the colour is invalid: clear to black.
     const QColor clear = background.isValid() ? background : QColor(0, 0, 0);
     glClearColor(clear.redF(), clear.greenF(), clear.blueF(), 1.0f);
     if (drawing == 1 || draw_pending) {

@@ -217,6 +217,7 @@ private:
     // update() is asynchronous: the next paintGL consumes this request, so
     // a redraw asked for while `drawing` is 0 still draws exactly once.
     bool draw_pending = false;
+    bool reduced_detail = false;   // a left press halved the detail; its release restores it
     CoreHooks replaced_hooks;
     bool hooks_installed = false;
 

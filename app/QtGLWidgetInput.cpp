@@ -36,8 +36,11 @@ void QtGLWidget::mousePressEvent(QMouseEvent* event)
     case Qt::LeftButton:
         mouse_mode = MOUSE_TRACKBALL;
         renderer.arcball.click(&p);
-        if (lod_while_moving == 1)
+        if (lod_while_moving == 1) {
             renderer.slice_count /= 2;
+            renderer.stack_stride = 2;
+            reduced_detail = true;
+        }
         button_mode = 1;
         break;
     case Qt::MiddleButton:
@@ -91,8 +94,15 @@ void QtGLWidget::mouseMoveEvent(QMouseEvent* event)
 void QtGLWidget::mouseReleaseEvent(QMouseEvent*)
 {
     renderer.arcball.rotating = false;
-    if (lod_while_moving == 1)
+    // Only a drag that reduced the detail restores it.
+    if (reduced_detail) {
         renderer.slice_count = renderer.nominal_slice_count;
+        renderer.stack_stride = 1;
+        reduced_detail = false;
+    }
+    // The end of a drag draws once more: the full-detail picture.
+    if (drawing == 1)
+        draw_pending = true;
     mouse_mode = MOUSE_NONE;
     drawing = 0;
     renderer.clip_planes.release();

@@ -5,6 +5,7 @@
 
 class QAction;
 class QDialog;
+class LoadProgress;
 class QLabel;
 class QMenu;
 class QStatusBar;
@@ -72,6 +73,9 @@ public:
 signals:
     void redraw_event();
     void frames_redraw_signal();
+    // A load is about to read its file: its chooser and file dialog are
+    // gone from the screen.
+    void load_begins_signal();
 
 public slots:
     // Loading.
@@ -154,7 +158,7 @@ private:
     enum class OpenKind { Raw, Slices, Woolz };
     void open_volume(OpenKind kind);
     void load_failed();
-    void refresh_after_menu_load();
+    void refresh_after_menu_load(LoadProgress& progress);
 
     void pixel_picked(int r, int g, int b);
     void set_render_mode(int mode);

@@ -9,6 +9,7 @@
 
 #include "Chooser.h"
 #include "DropClassifier.h"
+#include "LoadProgress.h"
 #include "QtGLObjectWindow.h"
 #include "QtGLWidget.h"
 #include "QtVolumeEditorDialogue.h"
@@ -76,7 +77,11 @@ void QtMainWindow::open_volume(OpenKind kind)
         status->showMessage("Error Loading, Error with Data!", 4000);
         return;
     }
+    // The chooser leaves the screen before the load holds the program.
+    repaint();
+    emit load_begins_signal();
 
+    LoadProgress progress(this);
     bool ok = false;
     switch (kind) {
     case OpenKind::Raw: ok = v->volio.load_RAW(name, channel_choice); break;
@@ -91,12 +96,13 @@ void QtMainWindow::open_volume(OpenKind kind)
     // The loaders record their own name; the menu's name and type stand.
     v->working.file_name = name;
     v->working.file_type = kind == OpenKind::Raw ? VOLUME_RAW : kind == OpenKind::Slices ? VOLUME_SLICES : VOLUME_WOOLZ;
-    refresh_after_menu_load();
+    refresh_after_menu_load(progress);
 }
 
-void QtMainWindow::refresh_after_menu_load()
+void QtMainWindow::refresh_after_menu_load(LoadProgress& progress)
 {
     QtGLWidget* v = view();
+    progress.poll();
     central->init_slices();
     status->showMessage("Done", 1000);
     status->showMessage("Ready", 2000);
@@ -106,9 +112,13 @@ void QtMainWindow::refresh_after_menu_load()
     v->isosurface.clear();
     v->renderer.slice_count = v->working.texwidth;
     volume_editor->volume_loaded();
+    v->renderer.nominal_slice_count = v->working.texwidth;   // what the end of a reduced-detail drag restores
+    progress.poll();
     v->rebuild_textures();
+    progress.poll();
     v->loaded = v->working;
     v->backup = v->loaded;
+    progress.poll();
     emit frames_redraw_signal();
     emit redraw_event();
     v->update();
@@ -137,6 +147,8 @@ void QtMainWindow::openImageI_event() { channel_choice = CHANNEL_GREY; }
 void QtMainWindow::arc_mode_slot()
 {
     QtGLWidget* v = view();
+    emit load_begins_signal();
+    LoadProgress progress(this);
     if (!v->volio.load_RAW(v->working.file_name, CHANNEL_RGBA)) {
         load_failed();
         return;
@@ -145,8 +157,12 @@ void QtMainWindow::arc_mode_slot()
     v->isosurface.clear();
     v->renderer.slice_count = v->working.texwidth;
     volume_editor->volume_loaded();
+    v->renderer.nominal_slice_count = v->working.texwidth;   // what the end of a reduced-detail drag restores
+    progress.poll();
     central->init_slices();
+    progress.poll();
     v->rebuild_textures();
+    progress.poll();
     v->loaded = v->working;
     v->backup = v->loaded;
     emit redraw_event();
@@ -171,6 +187,8 @@ void QtMainWindow::dragndrop_slot(QString name)
 
     QtGLWidget* v = view();
     const RecordedName before(v->working);
+    emit load_begins_signal();
+    LoadProgress progress(this);
     bool ok;
     if (target.kind == DropKind::Raw) {
         v->working.file_name = target.path;
@@ -190,9 +208,13 @@ void QtMainWindow::dragndrop_slot(QString name)
     }
 
     v->renderer.slice_count = v->working.texwidth;
+    v->renderer.nominal_slice_count = v->working.texwidth;   // what the end of a reduced-detail drag restores
+    progress.poll();
     v->rebuild_textures();
+    progress.poll();
     v->loaded = v->working;
     v->backup = v->loaded;
+    progress.poll();
     central->init_slices();
     volume_editor->reset_tabs();
     v->isosurface.clear();

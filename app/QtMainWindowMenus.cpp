@@ -33,12 +33,13 @@ QAction* checkable(QMenu* menu, const QString& text, bool checked)
     return a;
 }
 
-// The colour dialog as the view's menus use it: an invalid colour when cancelled.
-QColor choose_colour(QWidget* parent, const QColor& start)
+// The colour dialog as the view's menus use it, starting at `start`; a
+// cancelled dialog gives back `kept`, the colour that was there.
+QColor choose_colour(QWidget* parent, const QColor& start, const QColor& kept)
 {
     QColorDialog dialog(start, parent);
     dialog.setObjectName("Choose a colour");
-    return dialog.exec() == QDialog::Accepted ? dialog.selectedColor() : QColor();
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedColor() : kept;
 }
 
 } // namespace
@@ -262,8 +263,8 @@ void QtMainWindow::bottom_event() { set_view(0, 0, 0); }
 
 void QtMainWindow::custom_layout_event()
 {
-    // A cancelled dialog stores an invalid colour: the view clears to black.
-    view()->background = choose_colour(this, view()->background);
+    // Cancel keeps the background as it was (it used to clear to black).
+    view()->background = choose_colour(this, view()->background, view()->background);
     view()->redraw_event();
     update();
 }
@@ -291,6 +292,6 @@ void QtMainWindow::toggleBB_event()
     r.bounding_box_shown = !r.bounding_box_shown;
     // The dialog starts at the background colour, not at the box colour.
     if (r.bounding_box_shown == 1)
-        r.box_colour = choose_colour(this, view()->background);
+        r.box_colour = choose_colour(this, view()->background, r.box_colour);
     redraw_all();
 }

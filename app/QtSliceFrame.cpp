@@ -40,8 +40,12 @@ void QtSliceFrame::paintEvent(QPaintEvent*)
     const int iw = image->width(), ih = image->height();
     if (iw <= 0 || ih <= 0)
         return;
+    // The image keeps its aspect, letterboxed in black.
     QPainter painter(this);
-    painter.scale(double(width()) / iw, double(height()) / ih);
+    const QRect shown = shown_image_rect(width(), height(), iw, ih);
+    painter.fillRect(rect(), Qt::black);
+    painter.translate(shown.topLeft());
+    painter.scale(double(shown.width()) / iw, double(shown.height()) / ih);
     painter.drawPixmap(0, 0, *image);
 
     // In-plane coordinates (horizontal, vertical), the colours of the lines
@@ -85,15 +89,23 @@ void QtSliceFrame::mousePressEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
 
+    // Clicks map through the shown image; the letterbox shows no voxel.
     const QImage picture = image->toImage();
-    const QPoint pixel = image_pixel_at(p.x(), p.y(), width(), height(), picture.width(), picture.height());
+    const QRect shown = shown_image_rect(width(), height(), picture.width(), picture.height());
+    if (!shown.contains(p))
+        return;
+    const int sx = p.x() - shown.x(), sy = p.y() - shown.y();
+    const QPoint pixel = image_pixel_at(sx, sy, shown.width(), shown.height(), picture.width(), picture.height());
     QRgb rgb = 0;
     if (picture.valid(pixel))
         rgb = picture.pixel(pixel);
     click_x = slice_x;
     click_y = slice_y;
     click_z = slice_z;
-    emit pixel_signal(slice_x, slice_y, slice_z, qRed(rgb), qGreen(rgb), qBlue(rgb), p.x(), p.y(), width(), height());
+    // The position and size are the shown image's: receivers take sx / w and
+    // sy / h as fractions of the slice.
+    emit pixel_signal(slice_x, slice_y, slice_z, qRed(rgb), qGreen(rgb), qBlue(rgb), sx, sy, shown.width(),
+                      shown.height());
     click_shown = 1;
     emit selected_signal(orientation);
     click_point_x = pixel.x();

@@ -5,10 +5,12 @@
 
 #include "SliceImages.h"
 
-// One orthogonal slice view: paints its plane's current slice scaled to the
-// frame, the crosshair where the other two planes cut it, a border in the
+// One orthogonal slice view: paints its plane's current slice as large as
+// the frame allows in the slice's own aspect (letterboxed), the crosshair where the other two planes cut it, a border in the
 // plane's colour and a cross at the last left click. A left click reports
 // the voxel and the pixel colour, a right click ends a measured line.
+// pixel_signal: slice x, y, z; the colour; the click (px, py) in the shown
+// image and that image's size w x h on screen, all in frame pixels.
 class QtSliceFrame : public QLabel {
     Q_OBJECT
 public:

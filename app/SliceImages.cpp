@@ -1,6 +1,7 @@
 #include "SliceImages.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "Volume.h"
@@ -67,6 +68,19 @@ QPoint image_pixel_at(int px, int py, int fw, int fh, int iw, int ih)
     const int x = int(double(px) / fw * iw);
     const int y = int(double(py) / fh * ih);
     return QPoint(std::clamp(x, 0, iw - 1), std::clamp(y, 0, ih - 1));
+}
+
+QRect shown_image_rect(int fw, int fh, int iw, int ih)
+{
+    if (fw <= 0 || fh <= 0 || iw <= 0 || ih <= 0)
+        return QRect(0, 0, std::max(fw, 0), std::max(fh, 0));
+    // Full width when the image is relatively wider than the frame, else full height.
+    int w = fw, h = fh;
+    if (std::int64_t(iw) * fh >= std::int64_t(ih) * fw)
+        h = std::max(1, int((std::int64_t(fw) * ih + iw / 2) / iw));
+    else
+        w = std::max(1, int((std::int64_t(fh) * iw + ih / 2) / ih));
+    return QRect((fw - w) / 2, (fh - h) / 2, w, h);
 }
 
 void alpha_histogram(const Volume& volume, int bins[256])

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <QPoint>
+#include <QRect>
 #include <QString>
 
 class Volume;
@@ -34,6 +35,10 @@ QString slice_number_text(int n);
 // The image pixel under frame position (px, py) of a frame fw x fh showing
 // an image iw x ih scaled to fill it; kept inside the image.
 QPoint image_pixel_at(int px, int py, int fw, int fh, int iw, int ih);
+
+// Where a frame fw x fh shows an image iw x ih: as large as fits with the
+// image's aspect, centred; the rest of the frame is the letterbox.
+QRect shown_image_rect(int fw, int fh, int iw, int ih);
 
 // Counts the alpha bytes of every voxel of the texture grid into bins[256].
 void alpha_histogram(const Volume& volume, int bins[256]);

@@ -133,6 +133,34 @@ BENCHMARK(BM_Build)
     ->Unit(benchmark::kMillisecond)->UseRealTime()
     ->Iterations(2);
 
+// A 512^3 sphere volume: the largest grid a RAW load makes. Argument:
+// render mode. The volume and its textures are dropped afterwards.
+void BM_Build512(benchmark::State& state)
+{
+    const int big = 512;
+    Volume v;
+    v.width = v.height = v.depth = big;
+    v.texwidth = v.texheight = v.texdepth = big;
+    if (!v.allocate_zeroed()) {
+        state.SkipWithError("no memory");
+        return;
+    }
+    const std::vector<unsigned char> data = make_synthetic_data(SyntheticKind::Sphere, big, big, big, 4);
+    std::memcpy(v.voxels, data.data(), v.byte_count());
+    VolumeRenderer& r = *renderer;
+    r.volume = &v;
+    r.render_mode = int(state.range(0));
+    for (auto _ : state) {
+        r.load_textures();
+        glFinish();
+    }
+    // Leave small textures behind for the benchmarks that follow.
+    built_kind = built_mode = -1;
+    use(0, int(state.range(0)));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(v.byte_count()));
+}
+BENCHMARK(BM_Build512)->Arg(1)->Arg(2)->ArgName("mode")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
 // Arguments: render mode (4: 2 x 2 x 2 bricks), volume kind.
 void BM_FrameByMode(benchmark::State& state)
 {

@@ -101,9 +101,8 @@ void Camera::resize(int w, int h)
     glViewport(0, 0, w, h);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    // The aspect is an integer ratio; a window taller than wide would give 0
-    // and a degenerate projection.
-    gluPerspective(fov, std::max(1, w / h), near_plane, far_plane);
+    // The window's own aspect, so that the picture keeps its proportions.
+    gluPerspective(fov, double(w) / double(h), near_plane, far_plane);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }

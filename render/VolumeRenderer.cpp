@@ -1,5 +1,7 @@
 #include "VolumeRenderer.h"
 
+#include <algorithm>
+
 #include <GL/gl.h>
 
 #include "CoreHooks.h"
@@ -21,6 +23,17 @@ bool VolumeRenderer::shaders_wanted() const
 {
     return render_mode != RENDER_2D_TEXTURES && ext_loader.shaders_available
            && (lighting == 1 || tone == 1 || boundary == 1 || silhouette == 1);
+}
+
+void VolumeRenderer::scene_proportions(float out[3]) const
+{
+    out[0] = out[1] = out[2] = 1.0f;
+    if (!has_volume())
+        return;
+    const int dims[3] = {volume->texwidth, volume->texheight, volume->texdepth};
+    const int longest = std::max(dims[0], std::max(dims[1], dims[2]));
+    for (int i = 0; i < 3; ++i)
+        out[i] = float(dims[i]) / float(longest);
 }
 
 void VolumeRenderer::init()
@@ -134,9 +147,13 @@ void VolumeRenderer::resizeGL(int width, int height)
     glViewport(0, 0, width, height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    if (zoom > -256) {
+    // The box is 2 (256 + zoom) units across the window's shorter side and
+    // wider along the longer one, so the picture keeps its proportions.
+    if (zoom > -256 && width > 0 && height > 0) {
         const double s = 256.0 + zoom;
-        glOrtho(-s, s, -s, s, -1024, 1024);
+        const double sx = width > height ? s * width / height : s;
+        const double sy = height > width ? s * height / width : s;
+        glOrtho(-sx, sx, -sy, sy, -1024, 1024);
     }
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
@@ -162,8 +179,13 @@ void VolumeRenderer::draw_scene()
     const int clip_set = clip_planes.clip_set;
     const PlaneWidgetInCube* clipping = clip_set == 0 ? &clip_planes : clip_set == 1 ? &clip_planes_second : nullptr;
 
+    float proportions[3];
+    scene_proportions(proportions);
     glPushMatrix();
     glMultMatrixf(arcball.transform);
+    // The 256-unit cube shown in the proportions of the texture grid: planes,
+    // lines, cursor and meshes keep their cube coordinates.
+    glScalef(proportions[0], proportions[1], proportions[2]);
     clip_planes.draw_outlines();
     if (clipping) {
         clipping->apply_clip_planes();

@@ -79,6 +79,9 @@ public:
     float view_direction[3] = {0, 0, -1};
     int slice_count = 1;
     int nominal_slice_count = 1;
+    // The 2D stacks draw every stack_stride-th slice (2 while the view is
+    // dragged with reduced detail, else 1).
+    int stack_stride = 1;
     Camera camera;
     float zoom = 0.0f;
     float pan_x = 0.0f;
@@ -102,6 +105,9 @@ public:
 
     // Scenes drawn so far (a stereo frame draws two).
     int frames_drawn = 0;
+    // Internal format of the last 3D texture build: GL_RGBA8, or the
+    // compressed format when the volume did not fit uncompressed; 0 before.
+    int texture_3d_format = 0;
 
     // Entry points fetched by load_gl_procs.
     PFNGLTEXIMAGE3DPROC tex_image_3d = nullptr;
@@ -123,6 +129,10 @@ public:
     void send_shader_toggles();
     void set_view_angles(float a, float b, float c);
     void rotate_view(float a, float b, float c);
+    // Scale of each axis of the 256-unit cube on screen: the texture grid's
+    // side over its longest side (1, 1, 1 without a volume), so that voxels
+    // are cubes.
+    void scene_proportions(float out[3]) const;
 
     // Textures and histogram.
     void load_textures();

@@ -211,12 +211,12 @@ void VolumeRenderer::draw_scale_bar()
 void VolumeRenderer::draw_anaglyph()
 {
     const double n = camera.near_plane, f = camera.far_plane, L = camera.focal_length;
-    const int w = camera.width, h = camera.height;
-    int c = 1, d = 1;
-    if (w > h && h > 0)
-        c = w / h;
-    if (h > w && w > 0)
-        d = h / w;
+    // The frustum is as high as the camera's window (in its units of
+    // 1/120) and as wide as the viewport's aspect asks: the picture keeps
+    // its proportions on screen whatever the window's shape.
+    const double half_h = camera.height / 120.0;
+    const double aspect = viewport_height > 0 ? double(viewport_width) / double(viewport_height) : 1.0;
+    const double half_w = half_h * aspect;
     const double k = n / L;
 
     glClear(GL_COLOR_BUFFER_BIT);
@@ -230,7 +230,7 @@ void VolumeRenderer::draw_anaglyph()
             glColorMask(GL_FALSE, GL_FALSE, GL_TRUE, GL_TRUE);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
-        glFrustum(c * k * (e - w / 120.0), c * k * (e + w / 120.0), -k * (h / 120.0) * d, k * (h / 120.0) * d, n, f);
+        glFrustum(k * (e - half_w), k * (e + half_w), -k * half_h, k * half_h, n, f);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         glTranslated(e, 0, 0);

@@ -1,10 +1,12 @@
 // The volume drawers of render modes 1, 2 and 3.
 #include "VolumeRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <GL/gl.h>
 
+#include "SliceClip.h"
 #include "Volume.h"
 
 void VolumeRenderer::draw_3d_texture()
@@ -18,9 +20,14 @@ void VolumeRenderer::draw_3d_texture()
     float inverse[16];
     matrix4_transpose(inverse, m);
 
+    // The quads' texture coordinates go back through the rotation and the
+    // scene's proportions to the texture.
+    float proportions[3];
+    scene_proportions(proportions);
     glMatrixMode(GL_TEXTURE);
     glLoadIdentity();
     glTranslatef(0.5f, 0.5f, 0.5f);
+    glScalef(1.0f / proportions[0], 1.0f / proportions[1], 1.0f / proportions[2]);
     glMultMatrixf(inverse);
     glTranslatef(-0.5f, -0.5f, -0.5f);
     glMatrixMode(GL_MODELVIEW);
@@ -28,21 +35,27 @@ void VolumeRenderer::draw_3d_texture()
     glBindTexture(GL_TEXTURE_3D, 0);
     const bool shaded = begin_volume_pass();
 
+    // The texture matrix's linear part: each slice is drawn only where it
+    // lies inside the volume (elsewhere it would sample the clamped border).
+    float A[9];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            A[3 * c + r] = inverse[4 * c + r] / proportions[r];
+
     const int n = slice_count;
-    glBegin(GL_QUADS);
-    // A fixed normal: the lit quads must not take the last mesh's normal.
+    glBegin(GL_TRIANGLES);
+    // A fixed normal: the lit slices must not take the last mesh's normal.
     glNormal3f(0, 0, 1);
+    SliceVertex polygon[10];
     for (int i = -(n / 2); i < n + n / 2; ++i) {
         const float t = float(i) / float(n);
         const float z = t * 256 - 128;
-        glTexCoord3f(-0.5f, -0.5f, t);
-        glVertex3f(pan_x - 256, pan_y - 256, z);
-        glTexCoord3f(1.5f, -0.5f, t);
-        glVertex3f(pan_x + 256, pan_y - 256, z);
-        glTexCoord3f(1.5f, 1.5f, t);
-        glVertex3f(pan_x + 256, pan_y + 256, z);
-        glTexCoord3f(-0.5f, 1.5f, t);
-        glVertex3f(pan_x - 256, pan_y + 256, z);
+        const int count = clip_slice_to_volume(A, pan_x, pan_y, z, t, polygon);
+        for (int k = 1; k + 1 < count; ++k)
+            for (const SliceVertex* v : {&polygon[0], &polygon[k], &polygon[k + 1]}) {
+                glTexCoord3f(v->s, v->t, v->r);
+                glVertex3f(v->x, v->y, v->z);
+            }
     }
     glEnd();
     end_volume_pass(shaded);
@@ -93,7 +106,9 @@ void VolumeRenderer::draw_2d_textures()
     glEnable(GL_BLEND);
     glColor3f(1, 1, 1);
     glNormal3f(0, 0, 1);
-    glScalef(256.0f / float(volume->texwidth), 256.0f / float(volume->texheight), 256.0f / float(volume->texdepth));
+    // Voxel units into the cube, in the grid's proportions: one scale for all axes.
+    const float longest = float(std::max(volume->texwidth, std::max(volume->texheight, volume->texdepth)));
+    glScalef(256.0f / longest, 256.0f / longest, 256.0f / longest);
 
     const float dx = std::fabs(view_direction[0]), dy = std::fabs(view_direction[1]),
                 dz = std::fabs(view_direction[2]);
@@ -128,14 +143,16 @@ void textured_quad(const float tex[4][2], const float v[4][3])
 // each slice. `quad` draws the bound slice at a position.
 template <class Quad>
 void draw_stack(const std::vector<GLuint>& names, float towards, float start_negative, float start_positive,
-                Quad quad)
+                int stride, Quad quad)
 {
     const int count = int(names.size());
+    if (stride < 1)
+        stride = 1;
     if (towards < 0) {
         float pos = start_negative;
         for (int k = 0; k < count; ++k) {
             pos += 1;
-            if (names[std::size_t(k)] == 0)
+            if (names[std::size_t(k)] == 0 || k % stride != 0)
                 continue;
             glBindTexture(GL_TEXTURE_2D, names[std::size_t(k)]);
             quad(pos);
@@ -144,7 +161,7 @@ void draw_stack(const std::vector<GLuint>& names, float towards, float start_neg
         float pos = start_positive;
         for (int k = count - 1; k >= 0; --k) {
             pos -= 1;
-            if (names[std::size_t(k)] == 0)
+            if (names[std::size_t(k)] == 0 || k % stride != 0)
                 continue;
             glBindTexture(GL_TEXTURE_2D, names[std::size_t(k)]);
             quad(pos);
@@ -160,7 +177,7 @@ void VolumeRenderer::draw_xy_stack(float dz)
         return;
     const float hx = half_extents[0], hy = half_extents[1], hz = half_extents[2];
     const int D = int(xy_names.size());
-    draw_stack(xy_names, dz, -hz, hz - float(depth_power - D - 2), [&](float z) {
+    draw_stack(xy_names, dz, -hz, hz - float(depth_power - D - 2), stack_stride, [&](float z) {
         const float tex[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
         const float v[4][3] = {{-hx, -hy, z}, {hx, -hy, z}, {hx, hy, z}, {-hx, hy, z}};
         textured_quad(tex, v);
@@ -173,7 +190,7 @@ void VolumeRenderer::draw_xz_stack(float dy)
         return;
     const float hx = half_extents[0], hy = half_extents[1], hz = half_extents[2];
     const float t = float(xy_names.size()) / float(depth_power);
-    draw_stack(xz_names, dy, -hy, hy, [&](float y) {
+    draw_stack(xz_names, dy, -hy, hy, stack_stride, [&](float y) {
         const float tex[4][2] = {{0, 0}, {1, 0}, {1, t}, {0, t}};
         const float v[4][3] = {{-hx, y, -hz}, {hx, y, -hz}, {hx, y, hz}, {-hx, y, hz}};
         textured_quad(tex, v);
@@ -186,7 +203,7 @@ void VolumeRenderer::draw_yz_stack(float dx)
         return;
     const float hx = half_extents[0], hy = half_extents[1], hz = half_extents[2];
     const float s = float(xy_names.size()) / float(depth_power);
-    draw_stack(yz_names, dx, -hx, hx, [&](float x) {
+    draw_stack(yz_names, dx, -hx, hx, stack_stride, [&](float x) {
         const float tex[4][2] = {{0, 0}, {0, 1}, {s, 1}, {s, 0}};
         const float v[4][3] = {{x, -hy, -hz}, {x, hy, -hz}, {x, hy, hz}, {x, -hy, hz}};
         textured_quad(tex, v);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -9,12 +10,16 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QProgressDialog>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
 #include <gtest/gtest.h>
 
+#include "LoadProgress.h"
 #include "MainWindowDriver.h"
+#include "PixelChecks.h"
 #include "QtSliceFrame.h"
 #include "SyntheticVolumes.h"
 #include "VoxelRgba.h"
@@ -98,6 +103,57 @@ TEST_F(MainWindowLoad, MenuRawLoadThroughTheFileDialogAndChooser)
     EXPECT_EQ(window->filename_label->text(), "Filename: " + raw_header);
     EXPECT_EQ(window->resolution_label->text(), "Resolution: 64x32x32");
     EXPECT_EQ(window->datatype_label->text(), "Data Type: UCHAR");
+}
+
+// The whole load, reading and building the 2D stacks, runs under one
+// "Please Wait" dialog (shown at once here: its delay set to 0), and the
+// chooser is closed before the file is read.
+TEST_F(MainWindowLoad, OneProgressDialogOverTheWholeLoadAfterTheChooserClosed)
+{
+    struct Delay {
+        int saved = LoadProgress::show_after_ms;
+        Delay() { LoadProgress::show_after_ms = 0; }
+        ~Delay() { LoadProgress::show_after_ms = saved; }
+    } delay;
+    open_window();
+    window->render0_event();
+    ModalDriver driver;
+    driver.then(ModalDriver::choose_file(raw_header));
+    driver.then(ModalDriver::press("RGBA"));
+    // When the file is about to be read, the chooser is closed and gone.
+    bool chooser_gone = false;
+    QObject::connect(window, &QtMainWindow::load_begins_signal, window, [&] {
+        chooser_gone = window->channel_chooser == nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "Load Channels" && w->isVisible())
+                chooser_gone = false;
+    });
+    // What the modal dialog shows whenever the load lets events through.
+    std::vector<QString> labels;
+    std::vector<QProgressDialog*> dialogs;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* p = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+        if (!p || !p->isVisible())
+            return;
+        EXPECT_EQ(p->objectName(), "progress");
+        EXPECT_EQ(p->windowTitle(), "Please Wait");
+        if (dialogs.empty() || dialogs.back() != p)
+            dialogs.push_back(p);
+        if (labels.empty() || labels.back() != p->labelText())
+            labels.push_back(p->labelText());
+    });
+    watch.start(0);
+    item(window->import_menu, "&RAW Volume")->trigger();
+    watch.stop();
+
+    EXPECT_TRUE(chooser_gone);
+    EXPECT_EQ(dialogs.size(), 1u);
+    for (const char* label : {"Loading RAW Volume...", "Creating 2D Texture maps...", "Loading XY 2D Texture maps...",
+                              "Loading XZ 2D Texture maps...", "Loading YZ 2D Texture maps..."})
+        EXPECT_NE(std::find(labels.begin(), labels.end(), QString(label)), labels.end()) << label;
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    expect_raw_sample_shown();
 }
 
 TEST_F(MainWindowLoad, CommandLineLoadReachesTheSameState)

@@ -179,8 +179,10 @@ TEST_F(MainWindowMenus, SlotsSetChecksAndRendererState)
     window->volume_item->trigger();
     EXPECT_FALSE(window->volume_item->isChecked());
     EXPECT_EQ(v->renderer.volume_shown, 0);
-    window->togglemoveLOD_event();
+    // Reduced detail while moving starts on.
     EXPECT_EQ(v->lod_while_moving, 1);
+    window->togglemoveLOD_event();
+    EXPECT_EQ(v->lod_while_moving, 0);
 }
 
 TEST_F(MainWindowMenus, ChoosersAndColourDialogs)
@@ -225,10 +227,22 @@ TEST_F(MainWindowMenus, ChoosersAndColourDialogs)
     window->openImagechannelmsgbox_event();
     EXPECT_EQ(window->channel_choice, 0);
 
-    // A cancelled background dialog stores an invalid colour.
+    // Cancelled colour dialogs keep the colours that were there, and the
+    // view still clears to its background.
+    v->background = QColor(10, 20, 30);
     driver.then(ModalDriver::cancel());
     window->custom_layout_event();
-    EXPECT_FALSE(v->background.isValid());
+    EXPECT_EQ(v->background, QColor(10, 20, 30));
+    ASSERT_TRUE(wait_until([&] {
+        const QImage frame = v->grabFramebuffer();
+        return !frame.isNull() && QColor(frame.pixel(2, 2)) == QColor(10, 20, 30);
+    }));
+    v->renderer.box_colour = QColor(5, 6, 7);
+    driver.then(ModalDriver::cancel());
+    window->toggleBB_event();
+    EXPECT_EQ(v->renderer.bounding_box_shown, 1);
+    EXPECT_EQ(v->renderer.box_colour, QColor(5, 6, 7));
+    window->toggleBB_event();
 
     // The box colour dialog opens only when the box is switched on.
     const size_t seen = driver.dialogs.size();

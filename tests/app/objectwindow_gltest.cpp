@@ -39,11 +39,13 @@ std::vector<unsigned char> coded_data()
     return data;
 }
 
-// Image pixel (column, row) of a frame showing an iw x ih image, as the
-// frame's own pixels sample it.
+// Image pixel (column, row) of a frame showing an iw x ih image
+// (letterboxed in the frame), as the frame's own pixels sample it.
 QColor frame_pixel(const QImage& shot, int iw, int ih, int column, int row)
 {
-    return shot.pixelColor(int((column + 0.5) * shot.width() / iw), int((row + 0.5) * shot.height() / ih));
+    const QRect shown = shown_image_rect(shot.width(), shot.height(), iw, ih);
+    return shot.pixelColor(shown.x() + int((column + 0.5) * shown.width() / iw),
+                           shown.y() + int((row + 0.5) * shown.height() / ih));
 }
 
 class CentralWindow : public ::testing::Test {
@@ -304,7 +306,8 @@ TEST_F(CentralWindow, FramesRedrawShowsChangedVoxelsWithoutMovingASliderAndCount
     window->frames_redraw_slot();
     for (QtSliceFrame* f : {window->xy_frame, window->xz_frame, window->yz_frame}) {
         const QImage image = shot(f);
-        EXPECT_EQ(frame_pixel(image, 8, 8, 1, 1).red(), 200) << f->objectName().toStdString();
+        EXPECT_EQ(frame_pixel(image, f->image->width(), f->image->height(), 1, 1).red(), 200)
+            << f->objectName().toStdString();
     }
     ASSERT_EQ(histogram.count(), 1);
     EXPECT_EQ(window->histogram_bins[255], W * H * D / 2);

@@ -111,12 +111,14 @@ TEST_F(RendererOverlays, AnaglyphWritesRedFromTheFirstEyeAndBlueFromTheSecond)
     r->paintGL();
     EXPECT_EQ(r->frames_drawn, before + 2);
     const QImage img = gl().grab();
-    // The edge lies at +0.34 of the half width for the first eye (e = +0.25)
-    // and at -0.34 for the second: columns 170 and 342.
+    // The frustum is as wide as the square viewport is high (the camera's
+    // 600 / 120 units each side): the edge lies at +0.45 of the half width
+    // for the first eye (e = +0.25, 0.25 x 9 / 5) and at -0.45 for the
+    // second: columns 141 and 371.
     const QColor left(255, 128, 255), middle(255, 128, 0), right(0, 128, 0);
-    EXPECT_TRUE(region_all_near(img, QRect(20, 200, 130, 100), left, 3));
-    EXPECT_TRUE(region_all_near(img, QRect(190, 200, 130, 100), middle, 3));
-    EXPECT_TRUE(region_all_near(img, QRect(360, 200, 130, 100), right, 3));
+    EXPECT_TRUE(region_all_near(img, QRect(20, 200, 110, 100), left, 3));
+    EXPECT_TRUE(region_all_near(img, QRect(155, 200, 200, 100), middle, 3));
+    EXPECT_TRUE(region_all_near(img, QRect(385, 200, 110, 100), right, 3));
     GLboolean mask[4];
     glGetBooleanv(GL_COLOR_WRITEMASK, mask);
     EXPECT_TRUE(mask[0] && mask[1] && mask[2] && mask[3]);

@@ -119,8 +119,10 @@ TEST_F(RendererVolume, StacksNeverSampleWhiteAfterRebuildsOrCancels)
             r->set_view_angles(p.a, p.b, p.c);
             const QImage img = frame(QColor(0, 0, 0));
             EXPECT_TRUE(region_none_near(img, img.rect(), QColor(255, 255, 255), 60));
+            // The 32 x 16 x 8 box keeps its proportions: its smallest face is
+            // 32 x 16 pixels around the middle.
             if (cancel_after < 0) {
-                EXPECT_GT(mean_colour(img, QRect(100, 100, 56, 56)).blue(), 100);
+                EXPECT_GT(mean_colour(img, QRect(120, 122, 16, 12)).blue(), 100);
             }
         }
     }
@@ -413,8 +415,8 @@ TEST_F(RendererVolume, FramesLeaveNoDrawingStateBehind)
 }
 
 // clip_set 0 clips the volume with the clip-plane set, 1 with the untouched
-// second set (the cube faces), any other value not at all: then the clamped
-// texture edge shows on the quads beyond the cube.
+// second set (the cube faces), any other value not at all. Beyond the cube
+// nothing is drawn either way: the slices stop at the volume.
 TEST_F(RendererVolume, ClipSetChoosesWhichPlanesCutTheVolume)
 {
     fill(volume, 16, 16, 16);
@@ -435,10 +437,8 @@ TEST_F(RendererVolume, ClipSetChoosesWhichPlanesCutTheVolume)
             EXPECT_TRUE(region_all_near(img, left, QColor(0, 0, 0), 0));
         else
             EXPECT_GT(mean_colour(img, left).red(), 80);
-        if (clip_set == 2)
-            EXPECT_GT(mean_colour(img, beyond).red(), 10);
-        else
-            EXPECT_TRUE(region_all_near(img, beyond, QColor(0, 0, 0), 0));
+        // Beyond the cube the slices are not drawn: no clamped texture edge.
+        EXPECT_TRUE(region_all_near(img, beyond, QColor(0, 0, 0), 0));
         for (int i = 0; i < 6; ++i)
             EXPECT_FALSE(glIsEnabled(GLenum(GL_CLIP_PLANE0 + i))) << i;
     }

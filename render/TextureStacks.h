@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+// Pure voxel work behind the renderer's 2D texture stacks: the slice copies
+// of the XZ and YZ stacks and the mipmap chains of their slices. Sizes are
+// in texels, offsets in bytes; every texel is four RGBA bytes. The loops run
+// on every core; results do not depend on the thread count.
+
+// One mipmap level below level 0 and where it starts in a chain buffer.
+struct MipLevel {
+    int width = 0;
+    int height = 0;
+    std::size_t offset = 0;
+};
+
+// Levels 1.. of a w x h image down to 1 x 1, each side halved until it is 1
+// (power-of-two sides), packed one after another from offset 0.
+std::vector<MipLevel> mipmap_levels(int w, int h);
+// Bytes of all levels of mipmap_levels(w, h).
+std::size_t mipmap_chain_bytes(int w, int h);
+
+// One box-filtered level from a w x h image (sides powers of two, not both
+// 1), rounding as GLU's gluBuild2DMipmaps does, so that the texels equal
+// the ones it makes: 2 x 2 blocks (a + b + c + d + 2) / 4; along a side of
+// 1, pairs (a + b) / 2.
+void halve_rgba(const unsigned char* src, int w, int h, unsigned char* dst);
+
+// The levels of `count` slices of w x h texels that lie `slice_bytes`
+// apart from `slices` on, into `chains` (mipmap_chain_bytes(w, h) bytes a
+// slice), in parallel.
+void build_mipmap_chains(const unsigned char* slices, std::size_t slice_bytes, int count, int w, int h,
+                         unsigned char* chains);
+
+// Copies slices z0..z1-1 of the W x H x D grid `voxels` into the XZ stack
+// (H slices of W x P, texel (x, z) of slice y) and the YZ stack (W slices of
+// P x H, texel (z, y) of slice x), in parallel.
+void copy_xz_yz_slices(const unsigned char* voxels, int W, int H, int P, int z0, int z1, unsigned char* xz,
+                       unsigned char* yz);
+
+// Sets texels z0..z1-1 of every row of both stacks to 0 (the rows the copy
+// did not reach, or D..P-1).
+void clear_xz_yz_slices(int W, int H, int P, int z0, int z1, unsigned char* xz, unsigned char* yz);
