@@ -19,6 +19,7 @@
 #include "QtSliceFrame.h"
 #include "QtTransferFunctionEditorDialogue.h"
 #include "QtTransferFunctionWidget.h"
+#include "QtTransformEditorDialogue.h"
 
 namespace {
 const char* const kPositionZero = "Position: x=0 y=0 z=0 \t Colour: r=0 g=0 b=0";
@@ -47,6 +48,7 @@ QtMainWindow::QtMainWindow(QWidget* parent) : QMainWindow(parent)
     // created here, hidden, once they exist; the transfer-function editor
     // then becomes the renderer's histogram owner.
     transfer_editor = new QtTransferFunctionEditorDialogue(this, "QtTransferFunction", false);
+    transform_editor = new QtTransformEditorDialogue(this, "QtTransformEditor", false);
     make_histogram_owner();
 
     build_info_dialog();
@@ -125,6 +127,13 @@ void QtMainWindow::make_connections()
 
     // The editor dialogs and their panels are connected to the view here
     // once they exist, and the view's answers to them.
+    // The clipping editor.
+    QtTransformEditorDialogue* ce = transform_editor;
+    connect(ce, &QtTransformEditorDialogue::reload_signal, v, &QtGLWidget::reload_slot);
+    connect(ce, &QtTransformEditorDialogue::undo_signal, v, &QtGLWidget::undo_slot);
+    connect(ce, &QtTransformEditorDialogue::close_signal, v, &QtGLWidget::close_slot);
+    connect(ce, &QtTransformEditorDialogue::clip_signal, v, &QtGLWidget::clip_slot);
+
     // The transfer-function editor and its panels; the RGB remap shares the
     // view's HSV remap slot.
     QtTransferFunctionEditorDialogue* te = transfer_editor;
@@ -214,6 +223,7 @@ void QtMainWindow::volume_editor_event()
 
 void QtMainWindow::transform_editor_event()
 {
+    transform_editor->show();
     view()->update();
     update();
 }
