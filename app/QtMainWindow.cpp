@@ -14,8 +14,11 @@
 #include "QtGLWidget.h"
 #include "QtHSVRemapWidget.h"
 #include "QtHistogram.h"
+#include "QtMeasureEditorDialogue.h"
+#include "QtMeasureWidget.h"
 #include "QtMiscWidget.h"
 #include "QtRGBRemapWidget.h"
+#include "QtScaleWidget.h"
 #include "QtSliceFrame.h"
 #include "QtTransferFunctionEditorDialogue.h"
 #include "QtTransferFunctionWidget.h"
@@ -49,6 +52,7 @@ QtMainWindow::QtMainWindow(QWidget* parent) : QMainWindow(parent)
     // then becomes the renderer's histogram owner.
     transfer_editor = new QtTransferFunctionEditorDialogue(this, "QtTransferFunction", false);
     transform_editor = new QtTransformEditorDialogue(this, "QtTransformEditor", false);
+    measure_editor = new QtMeasureEditorDialogue(this, "QtMeasureEditor", false);
     make_histogram_owner();
 
     build_info_dialog();
@@ -150,6 +154,15 @@ void QtMainWindow::make_connections()
     connect(te->misc_tab, &QtMiscWidget::hsv_invert_signal, v, &QtGLWidget::hsv_invert_slot);
     connect(te->misc_tab, &QtMiscWidget::i_convert_signal, v, &QtGLWidget::i_convert_slot);
 
+    // The view's answers to the measure and scale panels.
+    QtMeasureWidget* measures = measure_editor->measuretab;
+    connect(v, &QtGLWidget::linesegment_sendinfo_signal, measures, &QtMeasureWidget::linesegment_sendinfo_slot);
+    connect(v, &QtGLWidget::cancel_linesegment_signal, measures, &QtMeasureWidget::cancel_linesegment_slot);
+    connect(v, &QtGLWidget::start_linesegment_signal, measures, &QtMeasureWidget::start_linesegment_slot);
+    connect(v, &QtGLWidget::end_linesegment_signal, measures, &QtMeasureWidget::end_linesegment_slot);
+    connect(v, &QtGLWidget::linesegment_add_signal, measures, &QtMeasureWidget::linesegment_add_slot);
+    connect(v, &QtGLWidget::scale_signal, measure_editor->scaletab, &QtScaleWidget::scale_slot);
+
     // The view back to the central window and the main window.
     connect(v, &QtGLWidget::arc_mode_signal, this, &QtMainWindow::arc_mode_slot);
     connect(v, &QtGLWidget::frames_redraw_signal, central, &QtGLObjectWindow::frames_redraw_slot);
@@ -230,6 +243,7 @@ void QtMainWindow::transform_editor_event()
 
 void QtMainWindow::measure_editor_event()
 {
+    measure_editor->show();
     view()->update();
     update();
 }

@@ -10,6 +10,7 @@ class QMenu;
 class QStatusBar;
 class QtGLObjectWindow;
 class QtGLWidget;
+class QtMeasureEditorDialogue;
 class QtTransferFunctionEditorDialogue;
 class QtTransformEditorDialogue;
 
@@ -31,6 +32,7 @@ public:
     // domain, view) are created here once they exist.
     QtTransferFunctionEditorDialogue* transfer_editor = nullptr;   // "QtTransferFunction"
     QtTransformEditorDialogue* transform_editor = nullptr;         // "QtTransformEditor", clipping
+    QtMeasureEditorDialogue* measure_editor = nullptr;             // "QtMeasureEditor"
 
     QDialog* movie_chooser = nullptr;     // the most recent chooser of each kind,
     QDialog* brick_chooser = nullptr;     // null once it has closed

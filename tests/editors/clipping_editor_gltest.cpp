@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "EditorChoosers.h"
+#include "FileAnswer.h"
 #include "FileNames.h"
 #include "QtCLippingWidget.h"
 #include "QtTransformEditorDialogue.h"
@@ -171,14 +172,9 @@ TEST_F(ClippingEditor, InvertLoadAndSaveSlots)
 
     QSignalSpy load(tab, &QtCLippingWidget::cutplane_load_signal);
     QSignalSpy save(tab, &QtCLippingWidget::cutplane_save_signal);
-    QString answer;
-    FileRequest asked;
-    EditorChoosers hooks;
-    hooks.file = [&](const FileRequest& r) {
-        asked = r;
-        return answer;
-    };
-    ScopedEditorChoosers scoped(hooks);
+    FileAnswer files;
+    QString& answer = files.answer;
+    const FileRequest& asked = files.asked;
     tab->cutplane_load_event();   // cancelled
     EXPECT_EQ(load.size(), 0);
     answer = "data/planes.slc";
