@@ -138,7 +138,7 @@ private:
 // macros end a failing check by returning from the test body, which
 // GoogleTest does not count as a failure: use ASSERT_TRUE(wait_until(...)).
 template <class Pred>
-bool wait_until(Pred pred, int timeout_ms = 10000)
+bool wait_until(Pred pred, int timeout_ms = 30000)
 {
     QElapsedTimer clock;
     clock.start();

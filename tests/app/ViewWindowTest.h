@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -11,20 +12,27 @@
 #include "QtGLWidget.h"
 
 // Runs the event loop in short slices until done() holds; false when it
-// still does not after `rounds` slices.
+// still does not after `timeout_ms` of wall time. The bound is generous: a
+// loaded machine running the suite in parallel under the sanitizers can take
+// seconds to show a window or compile a shader.
 template <class Done>
-bool process_until(Done done, int rounds = 500)
+bool process_until(Done done, int timeout_ms = 30000)
 {
-    for (int i = 0; i < rounds && !done(); ++i)
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeout_ms)
+            return false;
         QTest::qWait(10);
-    return done();
+    }
+    return true;
 }
 
 // Shows `window` and waits until `view` has initialised OpenGL and painted.
 inline bool show_and_initialise(QWidget& window, QtGLWidget& view)
 {
     window.show();
-    if (!QTest::qWaitForWindowExposed(&window))
+    if (!QTest::qWaitForWindowExposed(&window, 30000))
         return false;
     const bool ready = process_until([&] { return view.context() && view.renderer.frames_drawn > 0; });
     pin_gl_driver_libraries();

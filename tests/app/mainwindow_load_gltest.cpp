@@ -56,7 +56,7 @@ protected:
             window->view()->working.file_type = VOLUME_RAW;
         }
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 30000));
     }
 
     // File > Import... > RAW Volume, answered with `name` and the "RGBA" button.

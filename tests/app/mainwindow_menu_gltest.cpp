@@ -52,7 +52,7 @@ protected:
     {
         window = new QtMainWindow();
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 30000));
     }
     void TearDown() override
     {
@@ -107,8 +107,10 @@ TEST_F(MainWindowMenus, MenuBarMatchesTheMenuTable)
 
 TEST_F(MainWindowMenus, OnlyShortcutsOfPlacedMenusAct)
 {
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    // Shortcuts act only in the active window. Xvfb has no window manager
+    // to activate it, so make it the application's active window directly.
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(window->isActiveWindow());
     std::vector<std::unique_ptr<QSignalSpy>> unplaced;
     for (QAction* a : window->save_menu->actions())
         if (!a->isSeparator())

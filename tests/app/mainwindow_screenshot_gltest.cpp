@@ -44,7 +44,7 @@ TEST(MainWindowScreenshot, SampleVolumeFillsTheViews)
     window->view()->working.file_name = header;
     window->view()->working.file_type = VOLUME_RAW;
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 30000));
     ASSERT_TRUE(wait_until([&] { return window->view()->backup.has_voxels(); }));
     QTest::qWait(300);
 
