@@ -81,7 +81,6 @@ bool VolIO::load_image_stack(const QString& directory, int mode)
     loaded.texdepth = fit_side(count, limit);
     const int first_width = first.width();
     const int first_height = first.height();
-    first = QImage();
 
     const int depth = std::min(count, loaded.texdepth);
     if (depth < count)
@@ -105,7 +104,9 @@ bool VolIO::load_image_stack(const QString& directory, int mode)
             if (progress->step(i))
                 break;
             const QString path = directory + entries.at(count - 1 - i);
-            QImage image(path, format);
+            // The first file, already decoded for the grid, is not read twice:
+            // a small file may declare a picture of many megabytes.
+            QImage image = i == count - 1 ? std::move(first) : QImage(path, format);
             if (image.isNull()) {
                 std::printf("WARNING: could not read slice %d from %s; it is left empty\n", i,
                             QFile::encodeName(path).constData());

@@ -18,22 +18,24 @@ void put_xyz(std::ostream& os, const Vector& v)
     os << ' ' << v.x << ' ' << v.y << ' ' << v.z;
 }
 
+enum class SizeLine { NotOne, Count, OutOfRange };
+
 // "SIZE: n" with n an integer literal (0x hexadecimal, leading 0 octal).
-// Returns 0 for a line that is not one, -1 for a count out of range.
-long long size_line_count(const QByteArray& line)
+// SIZE: 0 is an empty plane list.
+SizeLine size_line_count(const QByteArray& line, long long* n)
 {
     static const QByteArray tag("SIZE: ");
     if (!line.startsWith(tag))
-        return 0;
+        return SizeLine::NotOne;
     const std::string rest = line.mid(tag.size()).toStdString();
     char* end = nullptr;
     errno = 0;
-    const long long n = std::strtoll(rest.c_str(), &end, 0);
+    *n = std::strtoll(rest.c_str(), &end, 0);
     if (end == rest.c_str())
-        return 0;
-    if (errno == ERANGE || n < 1 || n > max_clip_file_planes)
-        return -1;
-    return n;
+        return SizeLine::NotOne;
+    if (errno == ERANGE || *n < 0 || *n > max_clip_file_planes)
+        return SizeLine::OutOfRange;
+    return SizeLine::Count;
 }
 
 template <typename T>
@@ -116,10 +118,11 @@ bool parse_clip_planes(const std::vector<QByteArray>& lines, std::vector<PlaneWi
     size_t next = 0;
     for (const QByteArray& line : lines) {
         if (line.startsWith('S')) {
-            const long long n = size_line_count(line);
-            if (n < 0)
+            long long n = 0;
+            const SizeLine kind = size_line_count(line, &n);
+            if (kind == SizeLine::OutOfRange)
                 return false;
-            if (n > 0)
+            if (kind == SizeLine::Count)
                 planes.assign(size_t(n), PlaneWidget());
         } else if (line.startsWith('P')) {
             PlaneWidget p;

@@ -42,23 +42,20 @@ QByteArray three(const Vector& v)
     return number(v.x) + ' ' + number(v.y) + ' ' + number(v.z);
 }
 
-// "TAG x y z": the three numbers after the tag, as the C scanner reads them
-// (trailing text ignored).
+// "TAG x y z": the three numbers after the tag as the C scanner reads them
+// with "TAG %f %f %f", so that text after the third number (a ';', a fourth
+// value) is ignored. Non-finite values are refused: lengths are summed.
 bool read_three(const QByteArray& line, const char* tag, Vector* out)
 {
-    const QByteArray t(tag);
-    if (!line.startsWith(t))
+    if (!line.startsWith(tag))
         return false;
-    const QList<QByteArray> tokens = line.mid(t.size()).simplified().split(' ');
-    if (tokens.size() < 3)
-        return false;
+    const QByteArray format = QByteArray(tag) + " %f %f %f";
     float v[3];
-    for (int i = 0; i < 3; ++i) {
-        bool ok = false;
-        v[i] = tokens[i].toFloat(&ok);
-        if (!ok)
+    if (std::sscanf(line.constData(), format.constData(), &v[0], &v[1], &v[2]) != 3)
+        return false;
+    for (float f : v)
+        if (!std::isfinite(f))
             return false;
-    }
     *out = Vector(v[0], v[1], v[2]);
     return true;
 }

@@ -6,6 +6,7 @@
 #include <numeric>
 #include <cstdio>
 #include <limits>
+#include <new>
 
 #include <QByteArray>
 #include <QFile>
@@ -30,6 +31,10 @@ constexpr uint32_t HEADER_DIRECTORY_SIZE = 2 + 11 * ENTRY_SIZE + 4;     // 138
 constexpr uint32_t DOMAIN_DIRECTORY_SIZE = 2 + 3 * ENTRY_SIZE + 4;      // 42
 // A chain longer than this is taken as malformed.
 constexpr std::size_t MAX_DIRECTORIES = std::size_t(1) << 20;
+// All the domains of one file together hold at most this many times the
+// voxels of the grid (repeats aside): a few hundred bytes of runs cannot
+// make the reader allocate more than a few whole-grid domains would.
+constexpr uint64_t FILE_GRID_MULTIPLE = 16;
 
 // The fixed texts and their NULs, in file order: 53 bytes.
 const char* const FIXED_TEXTS[] = {"description", "software", "yyyy:mm:dd hh:mm:ss", "kree", "source"};
@@ -173,26 +178,30 @@ bool read_text(QIODevice& file, const Entry& e, std::string& text)
 } // namespace
 
 bool decode_runs(const std::vector<int32_t>& runs, bool inside_first, int64_t voxel_limit,
-                 std::vector<int32_t>& voxels)
+                 std::vector<int32_t>& voxels, uint64_t max_voxels)
 {
     voxels.clear();
     // First pass: check every run and count, so nothing is allocated for a
-    // list that is then refused. Stepping back only restores repeats, so a
-    // list never holds more than the volume plus one voxel per run.
+    // list that is then refused. An inside run may start on the last voxel
+    // listed (a repeat, after an outside run of -1) but never before it, so
+    // the list comes out ascending and needs no sort, and it never holds
+    // more than the volume plus one voxel per run.
     int64_t c = 0;
+    int64_t last = -1;
     uint64_t total = 0;
     bool inside = inside_first;
     for (int32_t r : runs) {
         if (inside && r > 0) {
-            if (c < 0 || c + r > voxel_limit)
+            if (c < 0 || c < last || c + r > voxel_limit)
                 return false;
             total += uint64_t(r);
+            last = c + r - 1;
         }
         if (!inside || r > 0)
             c += r;
         inside = !inside;
     }
-    if (total > uint64_t(voxel_limit) + runs.size())
+    if (total > uint64_t(voxel_limit) + runs.size() || total > max_voxels)
         return false;
     voxels.resize(std::size_t(total));
     int32_t* out = voxels.data();
@@ -311,6 +320,7 @@ int64_t DomainFile::index_limit() const
 bool DomainFile::read(QIODevice& file, ListDomain* into, int64_t voxel_limit)
 {
     voxel_limit_ = voxel_limit;
+    decoded_ = 0;
     visited_.clear();
     char marks[4];
     uint32_t position = 0;
@@ -390,7 +400,9 @@ VolDomain* DomainFile::read_domain(QIODevice& file, uint32_t position, bool& bad
         return no_domain("domain directory outside the file");
     if (name_entry.tag != TAG_NAME || colour_entry.tag != TAG_COLOUR || runs_entry.tag != TAG_RUNS)
         return no_domain("domain directory with unexpected tags");
-    if (colour_entry.element_size != 4 || colour_entry.count != 1 || runs_entry.element_size != 4)
+    // The colour is the four bytes of the value field, whatever size x count
+    // makes them up (4 x 1 as written, or 1 x 4).
+    if (colour_entry.byte_length() != 4 || runs_entry.element_size != 4)
         return no_domain("domain entry with the wrong element size");
 
     std::string name;
@@ -407,12 +419,15 @@ VolDomain* DomainFile::read_domain(QIODevice& file, uint32_t position, bool& bad
             return no_domain("run list outside the file");
         if (!read_runs(file, runs_entry.value32(), runs_entry.count, voxels)) {
             bad = false;
-            std::printf("Domain \"%s\" lies outside the volume: dropped\n", name.c_str());
+            std::printf("Domain \"%s\" lies outside the volume, steps back over its voxels or exceeds "
+                        "what the file's grid allows: dropped\n",
+                        name.c_str());
             return nullptr;
         }
     }
     bad = false;
-    return new VolDomain(std::move(voxels), std::move(name), colour);
+    // decode_runs gives an ascending list: no sort needed.
+    return new VolDomain(std::move(voxels), std::move(name), colour, true);
 }
 
 bool DomainFile::read_runs(QIODevice& file, uint32_t offset, uint32_t count, std::vector<int32_t>& voxels)
@@ -426,7 +441,17 @@ bool DomainFile::read_runs(QIODevice& file, uint32_t offset, uint32_t count, std
     if (!read_at(file, offset, length, reinterpret_cast<char*>(runs.data())))
         return false;
     qFromLittleEndian<qint32>(runs.data(), qsizetype(count), runs.data());
-    return decode_runs(runs, photometric != 0, index_limit(), voxels);
+    const uint64_t file_cap = FILE_GRID_MULTIPLE * uint64_t(index_limit());
+    const uint64_t budget = decoded_ < file_cap ? file_cap - decoded_ : 0;
+    try {
+        if (!decode_runs(runs, photometric != 0, index_limit(), voxels, budget))
+            return false;
+    } catch (const std::bad_alloc&) {
+        voxels.clear();
+        return false;
+    }
+    decoded_ += voxels.size();
+    return true;
 }
 
 void DomainFile::print() const
@@ -442,6 +467,19 @@ void DomainFile::print() const
 
 bool write_domain_file(const QString& path, const ListDomain* list, int width, int height, int depth)
 {
+    return write_domain_file_ex(path, list, width, height, depth, 1, 1);
+}
+
+bool write_domain_file_ex(const QString& path, const ListDomain* list, int width, int height, int depth,
+                          int compression, int photometric)
+{
+    // Only run lists that start inside are written; another code would
+    // label the runs as something they are not.
+    if (compression != 1 || photometric != 1) {
+        std::printf("Domain file: compression %d, photometric %d cannot be written; only 1, 1\n", compression,
+                    photometric);
+        return false;
+    }
     const int max16 = std::numeric_limits<uint16_t>::max();
     if (width < 0 || width > max16 || height < 0 || height > max16 || depth < 0 || depth > max16) {
         std::printf("Domain file: grid %dx%dx%d does not fit the format\n", width, height, depth);

@@ -51,20 +51,28 @@ public:
 
 private:
     int64_t voxel_limit_ = 0;
+    uint64_t decoded_ = 0;       // voxels decoded so far from this file
     std::set<uint32_t> visited_;
     int64_t index_limit() const;
 };
 
 // Decodes alternating runs (the first inside when `inside_first`) into voxel
-// indices, repeats restored from outside runs of -1. False, with `voxels`
-// left empty, when an index falls outside [0, voxel_limit) or the list would
-// hold more than voxel_limit plus one index per run.
+// indices, repeats restored from outside runs of -1; the result is
+// ascending. False, with `voxels` left empty, when an index falls outside
+// [0, voxel_limit), an inside run starts before the last index listed, or
+// the list would hold more than voxel_limit plus one index per run or more
+// than max_voxels. Time and memory are linear in the runs and the result.
 bool decode_runs(const std::vector<int32_t>& runs, bool inside_first, int64_t voxel_limit,
-                 std::vector<int32_t>& voxels);
+                 std::vector<int32_t>& voxels, uint64_t max_voxels = UINT64_MAX);
 
 // Writes `list` over a width x height x depth grid through a temporary file
 // that replaces `path` only when everything was written.
 bool write_domain_file(const QString& path, const ListDomain* list, int width, int height, int depth);
+// The same with the compression and photometric codes of the header; only
+// 1 and 1 (run lists that start inside) are written, any other value is
+// refused with false and nothing written.
+bool write_domain_file_ex(const QString& path, const ListDomain* list, int width, int height, int depth,
+                          int compression, int photometric);
 
 // Appends the file's domains to `list`. width, height, depth: the texture
 // grid of the volume the domains are for (0 when there is none); domains

@@ -152,10 +152,10 @@ WlzObject* wlz_read_object(WlzReadContext& c, WlzErrorNum* err)
     if (nest.too_deep())
         return wlz_fail<WlzObject>(err, WLZ_ERR_PARAM_DATA);
     const int t = c.s.get_byte();
-    if (t < 0) {
-        // A nested object that is missing is a cut inside its parent.
-        return wlz_fail<WlzObject>(err, c.depth > 1 ? WLZ_ERR_READ_INCOMPLETE : WLZ_ERR_READ_EOF);
-    }
+    // The end of the stream where a type byte should be is READ_EOF, for a
+    // nested object too: its parent ends with that error.
+    if (t < 0)
+        return wlz_fail<WlzObject>(err, WLZ_ERR_READ_EOF);
     WlzErrorNum e = WLZ_ERR_NONE;
     switch (t) {
     case 0: return wlz_fail<WlzObject>(err, WLZ_ERR_EOO);

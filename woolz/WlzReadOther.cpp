@@ -333,7 +333,9 @@ WlzCompoundArray* WlzReadCompoundArray(WlzReadContext& c, int type, WlzErrorNum*
     if (type == WLZ_COMPOUND_ARR_1 && ot == 0)
         return wlz_fail<WlzCompoundArray>(err, WLZ_ERR_EOO);
     int n = 0;
-    if (!get_count(c.s, n) || !c.s.fits(std::uint64_t(n), 1))
+    // No room is made for n elements up front, so a count beyond the bytes
+    // left needs no check: the element read at the end fails with READ_EOF.
+    if (!get_count(c.s, n))
         return wlz_fail<WlzCompoundArray>(err, WLZ_ERR_READ_INCOMPLETE);
     auto ca = std::make_unique<WlzCompoundArray>();
     ca->type = type;

@@ -10,7 +10,12 @@ namespace {
 bool read_text(WlzStream& s, std::string& out, WlzErrorNum* err)
 {
     int n = 0;
-    if (!getword(s, n) || n < 0 || !s.fits(std::uint64_t(n), 1)) {
+    if (!getword(s, n) || n < 0) {
+        *err = WLZ_ERR_READ_INCOMPLETE;
+        return false;
+    }
+    if (!s.fits(std::uint64_t(n), 1)) {
+        s.skip_rest();
         *err = WLZ_ERR_READ_INCOMPLETE;
         return false;
     }
@@ -25,10 +30,17 @@ bool read_text(WlzStream& s, std::string& out, WlzErrorNum* err)
 bool read_grey_property(WlzStream& s, WlzPixelV& v, WlzErrorNum* err)
 {
     const int t = s.get_byte();
+    if (t < 0) {
+        *err = WLZ_ERR_READ_INCOMPLETE;
+        return false;
+    }
+    if (!wlz_grey_type_known(t)) {
+        *err = WLZ_ERR_GREY_TYPE;
+        return false;
+    }
     bool ok = true;
     v.type = static_cast<WlzGreyType>(t);
     switch (t) {
-    case -1: ok = false; break;
     case WLZ_GREY_INT: ok = getword(s, v.v.inv); break;
     case WLZ_GREY_SHORT: ok = getshort(s, v.v.shv); break;
     case WLZ_GREY_UBYTE: {
@@ -45,7 +57,7 @@ bool read_grey_property(WlzStream& s, WlzPixelV& v, WlzErrorNum* err)
         v.v.rgbv = std::uint32_t(w);
         break;
     }
-    default: *err = WLZ_ERR_GREY_TYPE; return false;
+    default: break;
     }
     if (!ok)
         *err = WLZ_ERR_READ_INCOMPLETE;
@@ -63,7 +75,7 @@ bool skip_emap_property(WlzStream& s)
         int n = 0;
         if (!getword(s, n))
             return false;
-        if (n > 0 && (!s.fits(std::uint64_t(n), 1) || !s.skip(std::uint64_t(n))))
+        if (n > 0 && !s.skip(std::uint64_t(n)))
             return false;
     }
     return true;
@@ -81,7 +93,12 @@ bool read_property(WlzStream& s, WlzPropertyList& list, WlzErrorNum* err)
     switch (t) {
     case WLZ_PROPERTY_SIMPLE: {
         int n = 0;
-        if (!getword(s, n) || n < 0 || !s.fits(std::uint64_t(n), 1)) {
+        if (!getword(s, n) || n < 0) {
+            *err = WLZ_ERR_READ_INCOMPLETE;
+            return false;
+        }
+        if (!s.fits(std::uint64_t(n), 1)) {
+            s.skip_rest();
             *err = WLZ_ERR_READ_INCOMPLETE;
             return false;
         }
@@ -130,16 +147,23 @@ WlzPropertyList* WlzReadPropertyList(WlzReadContext& c, WlzErrorNum* err)
     if (t == 1) {
         // The old form: a size that counts its own four bytes, then one
         // simple property.
-        if (n < 4 || !c.s.fits(std::uint64_t(n) - 4, 1))
+        if (n < 4)
             return wlz_fail<WlzPropertyList>(err, WLZ_ERR_READ_INCOMPLETE);
+        if (!c.s.fits(std::uint64_t(n) - 4, 1)) {
+            c.s.skip_rest();
+            return wlz_fail<WlzPropertyList>(err, WLZ_ERR_READ_INCOMPLETE);
+        }
         WlzProperty p;
         p.simple.resize(std::size_t(n) - 4);
         if (!p.simple.empty() && !c.s.get_bytes(p.simple.data(), p.simple.size()))
             return wlz_fail<WlzPropertyList>(err, WLZ_ERR_READ_INCOMPLETE);
         list->list.push_back(std::move(p));
     } else {
-        if (n < 0 || !c.s.fits(std::uint64_t(n), 1))
+        if (n < 0)
             return wlz_fail<WlzPropertyList>(err, WLZ_ERR_READ_INCOMPLETE);
+        // A count beyond the bytes left is not refused up front: the entries
+        // are read until one is cut, so that the cut list consumes the rest
+        // of the stream. Each entry takes at least its type byte.
         for (int i = 0; i < n; ++i)
             if (!read_property(c.s, *list, err))
                 return nullptr;

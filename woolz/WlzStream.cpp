@@ -56,6 +56,13 @@ bool WlzStream::skip(std::uint64_t n)
     return true;
 }
 
+void WlzStream::skip_rest()
+{
+    unsigned char buf[4096];
+    while (get_bytes(buf, sizeof buf)) {
+    }
+}
+
 bool WlzStream::fits(std::uint64_t count, std::uint64_t size) const
 {
     if (size == 0)

@@ -14,6 +14,9 @@ public:
     // Reads n bytes; false (and the stream ended) when fewer are left.
     bool get_bytes(unsigned char* dst, std::size_t n);
     bool skip(std::uint64_t n);
+    // Reads and drops everything left: a record whose length runs past the
+    // end consumes what the stream still held, as a plain read of it would.
+    void skip_rest();
     // True when count items of size bytes each may still follow. Streams of
     // unknown length (pipes) pass up to a fixed budget.
     bool fits(std::uint64_t count, std::uint64_t size) const;

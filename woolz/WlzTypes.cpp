@@ -5,7 +5,17 @@
 
 bool wlz_grey_type_known(int type)
 {
-    return wlz_grey_size(static_cast<WlzGreyType>(type)) != 0;
+    // Checked on the integer: a byte from the file such as 9 is no
+    // WlzGreyType value, and loading it as one is undefined.
+    switch (type) {
+    case WLZ_GREY_INT:
+    case WLZ_GREY_SHORT:
+    case WLZ_GREY_UBYTE:
+    case WLZ_GREY_FLOAT:
+    case WLZ_GREY_DOUBLE:
+    case WLZ_GREY_RGBA: return true;
+    default: return false;
+    }
 }
 
 double wlz_pixel_as_double(const WlzPixelV& p)

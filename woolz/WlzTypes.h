@@ -127,6 +127,8 @@ inline int wlz_grey_size(WlzGreyType type)
     default: return 0;
     }
 }
+// True for the grey types a file may name; test a byte read from a file
+// with this before it becomes a WlzGreyType.
 bool wlz_grey_type_known(int type);
 // The value as a double (RGBA as its 32-bit number).
 double wlz_pixel_as_double(const WlzPixelV& p);

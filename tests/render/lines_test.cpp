@@ -104,6 +104,10 @@ TEST(LineSegmentFile, MalformedFilesStayAligned)
         {"records that do not parse", "NAME: a\nPOINTS: 1 2\nCOLOUR: x y z\nXYZ\n\nPOINTS: 1 2 3 4\n",
          {"a"}, {1}, {1}},
         {"Windows line ends", "NAME: a\r\nCOLOUR: 0 0 1\r\nPOINTS: 1 2 3\r\n", {"a"}, {1}, {0}},
+        // The scanner reads three numbers and ignores what follows them.
+        {"text after the third number", "NAME: a\nCOLOUR: 0.25 0 0;\nPOINTS: 4 5 6;\nPOINTS: 7 8 9x\n",
+         {"a"}, {2}, {0.25f}},
+        {"a number cut by text", "NAME: a\nPOINTS: 4 5x 6\nPOINTS: 1 2 inf\n", {"a"}, {0}, {1}},
     };
     QTemporaryDir dir;
     for (const Case& c : cases) {

@@ -270,7 +270,8 @@ TEST(ClipPlaneFile, MalformedFilesAreRefusedWhole)
 
     struct Case { const char* what; std::string text; bool ok; size_t planes; };
     const Case cases[] = {
-        {"size 0", "SIZE: 0\n", false, 0},
+        {"size 0 is an empty list", "SIZE: 0\n", true, 0},
+        {"size 0 then a P line", "SIZE: 0\n" + fresh_p0 + "\n", true, 0},
         {"size -1", "SIZE: -1\n", false, 0},
         {"size huge", "SIZE: 99999999999999999999999\n", false, 0},
         {"size above the cap", "SIZE: 1000000\n", false, 0},

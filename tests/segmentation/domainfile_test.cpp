@@ -95,6 +95,16 @@ QByteArray write_list(const ListDomain& list, int w, int h, int d)
     return out;
 }
 
+ListDomain three_domains_for_colour()
+{
+    ListDomain list;
+    list.add(new VolDomain(Ints{0, 1, 1}, "first", Vector(10, 20, 30, 40)));
+    return list;
+}
+
+constexpr int dir_at(int k) { return 146 + 42 * k; }
+constexpr int field(int k, int entry, int offset) { return dir_at(k) + 2 + 12 * entry + offset; }
+
 class DomainFileTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
@@ -209,6 +219,8 @@ TEST(DomainRuns, RefusesRunsThatLeaveTheVolume)
         {0, 9, 2},                     // ends one past the last voxel
         {0, -1, 1},                    // steps before voxel 0
         {8, -8, 8, -8, 8, -8},         // revisits more than repeats can
+        {0, 5, 2, -4, 1},              // steps back behind voxels already listed
+        {3, -1, 0, -1, 2},             // a repeat of a repeat that steps back
         {big, big, big},               // overflows a 32-bit counter
         {0, big, 1},
         {1, big, 0, big, 1},
@@ -218,6 +230,56 @@ TEST(DomainRuns, RefusesRunsThatLeaveTheVolume)
         EXPECT_FALSE(decode_runs(runs, true, 10, out)) << ::testing::PrintToString(runs);
         EXPECT_TRUE(out.empty());
     }
+}
+
+TEST(DomainRuns, AListIsAscendingAndWithinItsBudget)
+{
+    // Repeats are kept in place, so the list needs no sort.
+    Ints out;
+    EXPECT_TRUE(decode_runs(Ints{0, 2, 2, -1, 1, 3}, true, 10, out));
+    EXPECT_EQ(out, (Ints{2, 3, 3}));
+    // max_voxels bounds the list whatever the grid allows.
+    EXPECT_TRUE(decode_runs(Ints{0, 2, 5, 3}, true, 10, out, 5));
+    EXPECT_EQ(out.size(), 5u);
+    EXPECT_FALSE(decode_runs(Ints{0, 2, 5, 3}, true, 10, out, 4));
+    EXPECT_TRUE(out.empty());
+}
+
+TEST(DomainFileRead, AFileDecodesAtMostSixteenGridsOfVoxels)
+{
+    // Twenty domains that each fill the 4 x 4 x 4 grid: two runs apiece, so
+    // the file stays small while its voxels grow. The first sixteen read,
+    // the rest are dropped.
+    ListDomain full;
+    for (int i = 0; i < 20; ++i) {
+        Ints all(64);
+        std::iota(all.begin(), all.end(), 0);
+        full.add(new VolDomain(all, "d" + std::to_string(i)));
+    }
+    const QByteArray bytes = write_list(full, 4, 4, 4);
+    for (int64_t limit : {int64_t(0), int64_t(64)}) {
+        ListDomain list;
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(read_bytes(bytes, list, limit));
+        testing::internal::GetCapturedStdout();
+        ASSERT_EQ(list.size(), 16u) << limit;
+        EXPECT_EQ(list.domains[15]->name, "d15");
+        EXPECT_EQ(list.domains[15]->size(), 64u);
+    }
+}
+
+TEST(DomainFileRead, AColourOfFourOneByteElementsIsRead)
+{
+    const ListDomain src = three_domains_for_colour();
+    QByteArray bytes = write_list(src, 2, 2, 2);
+    patch16(bytes, field(0, 1, 2), 1);
+    patch32(bytes, field(0, 1, 4), 4);
+    ListDomain list;
+    EXPECT_TRUE(read_bytes(bytes, list, 8));
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list.domains[0]->colour.x, 10.0f);
+    EXPECT_EQ(list.domains[0]->colour.w, 40.0f);
+    EXPECT_EQ(list.domains[0]->voxels, (Ints{0, 1, 1}));
 }
 
 TEST_F(DomainFileTest, ReaderBehaviours)
@@ -256,9 +318,6 @@ ListDomain three_domains()
     list.add(new VolDomain(Ints{2, 5}, "third", Vector(90, 100, 110, 120)));
     return list;
 }
-
-constexpr int dir_at(int k) { return 146 + 42 * k; }
-constexpr int field(int k, int entry, int offset) { return dir_at(k) + 2 + 12 * entry + offset; }
 
 // Takes `limit` bytes, then writes nothing more.
 class ShortDevice : public QIODevice {
@@ -315,8 +374,8 @@ TEST(DomainFileMalformed, NothingCrashesOrReadsOutsideTheFile)
         {"run count huge", [&](QByteArray& b) { patch32(b, field(1, 2, 4), huge); }, 1},
         {"run count one too many", [&](QByteArray& b) { patch32(b, field(2, 2, 4), 7); }, 2},
         {"run offset past the end", [&](QByteArray& b) { patch32(b, field(0, 2, 8), huge); }, 0},
-        {"colour of element size 1", [](QByteArray& b) { patch16(b, field(1, 1, 2), 1);
-                                                         patch32(b, field(1, 1, 4), 4); }, 1},
+        {"colour of element size 1, count 1", [](QByteArray& b) { patch16(b, field(1, 1, 2), 1); }, 1},
+        {"colour of element size 4, count 2", [](QByteArray& b) { patch32(b, field(1, 1, 4), 2); }, 1},
         {"runs of element size 2", [](QByteArray& b) { patch16(b, field(1, 2, 2), 2); }, 1},
         {"unexpected tag first", [](QByteArray& b) { patch16(b, field(1, 0, 0), 999); }, 1},
         {"run past the volume", [&](QByteArray& b) {
@@ -386,6 +445,22 @@ TEST_F(DomainFileTest, DomainsOutsideTheVolumeAreDroppedAndOtherSizesWarn)
     EXPECT_EQ(warnings.size(), 1u);
 
     core_hooks().warning_box = saved;
+}
+
+TEST_F(DomainFileTest, OnlyCompressionAndPhotometricOneAreWritten)
+{
+    const ListDomain list = three_domains();
+    ASSERT_TRUE(write_domain_file_ex(path("ex.lgd"), &list, 2, 2, 2, 1, 1));
+    ASSERT_TRUE(write_domain_file(path("plain.lgd"), &list, 2, 2, 2));
+    EXPECT_EQ(read_all(path("ex.lgd")), read_all(path("plain.lgd")));
+    const std::pair<int, int> refused[] = {{2, 1}, {1, 0}, {0, 1}, {1, 2}, {32773, 1}};
+    for (const auto& [compression, photometric] : refused) {
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(write_domain_file_ex(path("refused.lgd"), &list, 2, 2, 2, compression, photometric))
+            << compression << " " << photometric;
+        testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(QFile::exists(path("refused.lgd")));
+    }
 }
 
 TEST_F(DomainFileTest, FailedWritesReportFailureAndKeepTheOldFile)

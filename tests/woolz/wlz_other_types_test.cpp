@@ -354,9 +354,17 @@ TEST(WlzOtherTypes, MalformedBodiesGiveTheirCodes)
         {"compound 80 element type 0", [](WlzWriter& w) { w.byte(80).byte(0); }, WLZ_ERR_EOO},
         {"compound element lone 0", [](WlzWriter& w) { w.byte(81).byte(1).word(2).byte(127).byte(0); },
          WLZ_ERR_EOO},
-        {"compound missing element", [](WlzWriter& w) { w.byte(81).byte(1).word(1); }, WLZ_ERR_READ_INCOMPLETE},
+        // The file ends where a nested object's type byte belongs: the nested
+        // read's own READ_EOF ends the parent.
+        {"compound missing element", [](WlzWriter& w) { w.byte(81).byte(1).word(1); }, WLZ_ERR_READ_EOF},
+        {"compound missing second element", [](WlzWriter& w) { w.byte(81).byte(1).word(2).byte(127); },
+         WLZ_ERR_READ_EOF},
+        {"compound cut inside an element", [](WlzWriter& w) { w.byte(81).byte(1).word(1).byte(63); },
+         WLZ_ERR_READ_INCOMPLETE},
         {"transformed object without nested object", [](WlzWriter& w) { affine_body(w.byte(3), 1).byte(0); },
          WLZ_ERR_EOO},
+        {"transformed object ending before its nested object", [](WlzWriter& w) { affine_body(w.byte(3), 1); },
+         WLZ_ERR_READ_EOF},
         {"mesh cut short", [](WlzWriter& w) { w.byte(128).word(0).word(1).flt(1); }, WLZ_ERR_READ_INCOMPLETE},
         {"feature match negative count", [](WlzWriter& w) { w.byte(65).word(-1); }, WLZ_ERR_READ_INCOMPLETE},
     };

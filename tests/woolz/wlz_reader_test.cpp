@@ -55,6 +55,9 @@ TEST(WlzReader, ByteFixturesGiveObjectsAndErrorCodes)
     reversed_cols.byte(1).rect_domain(0, 3, 9, 2);
     WlzWriter grey_type;
     grey_type.byte(1).rect_domain(0, 0, 0, 1).byte(6).byte(3).word(0).byte(1).byte(2);
+    // 9 lies outside every WlzGreyType value: it must be refused as a byte.
+    WlzWriter grey_type_9;
+    grey_type_9.byte(1).rect_domain(0, 0, 0, 1).byte(9).byte(3).word(0).byte(1).byte(2);
     WlzWriter intvl_type;
     intvl_type.byte(1).byte(3).word(0).word(0).word(0).word(0);
     WlzWriter all_empty;
@@ -91,6 +94,7 @@ TEST(WlzReader, ByteFixturesGiveObjectsAndErrorCodes)
         {"reversed lines", reversed.bytes(), false, WLZ_ERR_PARAM_DATA},
         {"reversed columns", reversed_cols.bytes(), false, WLZ_ERR_PARAM_DATA},
         {"unknown grey type", grey_type.bytes(), false, WLZ_ERR_GREY_TYPE},
+        {"grey type 9", grey_type_9.bytes(), false, WLZ_ERR_GREY_TYPE},
         {"unknown interval-domain type", intvl_type.bytes(), false, WLZ_ERR_PARAM_DATA},
         {"lines without intervals", all_empty.bytes(), false, WLZ_ERR_EOO},
         {"overlapping intervals", overlap.bytes(), false, WLZ_ERR_PARAM_DATA},
@@ -310,6 +314,7 @@ TEST(WlzReader, PlaneDomainsAndVoxelTables)
 struct ListRead {
     WlzPropertyList* list = nullptr;
     WlzErrorNum err = WLZ_ERR_NONE;
+    long consumed = 0;
 };
 
 ListRead read_list(const Bytes& b)
@@ -319,6 +324,7 @@ ListRead read_list(const Bytes& b)
     WlzStream s(fp);
     WlzReadContext c{s};
     out.list = WlzReadPropertyList(c, &out.err);
+    out.consumed = std::ftell(fp);
     std::fclose(fp);
     return out;
 }
@@ -354,6 +360,8 @@ TEST(WlzReader, PropertyLists)
     old_short.byte(1).word(3);
     negative.byte(2).word(-1);
     bad_grey.byte(2).word(1).byte(WLZ_PROPERTY_GREY).word(0).byte(6);
+    WlzWriter bad_grey_9;
+    bad_grey_9.byte(2).word(1).byte(WLZ_PROPERTY_GREY).word(0).byte(9);
     negative_text.byte(2).word(1).byte(WLZ_PROPERTY_NAME).word(-4);
     unknown_only.byte(2).word(1).byte(200);
     const std::vector<Case> cases = {
@@ -363,6 +371,7 @@ TEST(WlzReader, PropertyLists)
         {"old form below its own size", old_short.bytes(), WLZ_ERR_READ_INCOMPLETE, 0},
         {"negative count", negative.bytes(), WLZ_ERR_READ_INCOMPLETE, 0},
         {"unknown grey type", bad_grey.bytes(), WLZ_ERR_GREY_TYPE, 0},
+        {"grey type 9", bad_grey_9.bytes(), WLZ_ERR_GREY_TYPE, 0},
         {"negative text length", negative_text.bytes(), WLZ_ERR_READ_INCOMPLETE, 0},
         {"one unknown entry", unknown_only.bytes(), WLZ_ERR_NONE, 0},
     };
@@ -373,6 +382,26 @@ TEST(WlzReader, PropertyLists)
         EXPECT_EQ(lr.list ? lr.list->list.size() : 0u, c.entries);
         EXPECT_EQ(lr.list != nullptr, c.err == WLZ_ERR_NONE);
         delete lr.list;
+    }
+}
+
+TEST(WlzReader, APropertyListCutInsideAnEntryConsumesWhatItRead)
+{
+    // Lengths past the end are read as far as the file goes, so the stream
+    // stands at its end and nothing after the cut is taken for a new object.
+    WlzWriter name, simple, old_form, count, emap_text;
+    name.byte(2).word(1).byte(WLZ_PROPERTY_NAME).word(100).raw({'a', 'b', 'c'});
+    simple.byte(2).word(2).byte(200).byte(WLZ_PROPERTY_SIMPLE).word(50).raw({1, 2});
+    old_form.byte(1).word(40).raw({1, 2, 3, 4, 5});
+    count.byte(2).word(10).byte(200).byte(201);
+    emap_text.byte(2).word(1).byte(WLZ_PROPERTY_EMAP).byte(1).word(0).raw(Bytes(32 + 16)).word(0).raw(Bytes(128));
+    emap_text.word(0).raw(Bytes(64)).word(9).raw({'x', 'y'});
+    for (const WlzWriter* w : {&name, &simple, &old_form, &count, &emap_text}) {
+        SCOPED_TRACE(w - &name);
+        ListRead r = read_list(w->bytes());
+        EXPECT_EQ(r.list, nullptr);
+        EXPECT_EQ(r.err, WLZ_ERR_READ_INCOMPLETE);
+        EXPECT_EQ(r.consumed, long(w->size()));
     }
 }
 

@@ -33,20 +33,7 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-// A 3D object with interval planes, an empty plane and mixed grey types.
-WlzWriter volume_fixture()
-{
-    WlzWriter w;
-    w.byte(2).plane_domain_header(1, 1, 3, 2, 4, 5, 9);
-    w.intvl_domain(2, 4, 5, 9, {{{0, 1}, {3, 4}}, {}, {{2, 2}}});
-    w.byte(0);
-    w.rect_domain(2, 3, 5, 6);
-    w.byte(1).word(0);
-    w.grey_header(1, 2).shortv(-1).shortv(300).shortv(7).shortv(8).shortv(9);
-    w.byte(0);
-    w.grey_header(4, 1, 0.5).flt(1.5f).flt(60.0f).flt(2.0f).flt(-3.0f);
-    return w.byte(0);
-}
+WlzWriter volume_fixture() { return wlz_mixed_volume(); }
 
 // A compound array holding one object of most other types and a property
 // list; *body_end receives where that list starts.

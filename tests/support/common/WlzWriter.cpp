@@ -145,3 +145,17 @@ WlzObject* wlz_read_bytes(const std::vector<unsigned char>& bytes, WlzErrorNum* 
     std::fclose(fp);
     return obj;
 }
+
+WlzWriter wlz_mixed_volume()
+{
+    WlzWriter w;
+    w.byte(2).plane_domain_header(1, 1, 3, 2, 4, 5, 9);
+    w.intvl_domain(2, 4, 5, 9, {{{0, 1}, {3, 4}}, {}, {{2, 2}}});
+    w.byte(0);
+    w.rect_domain(2, 3, 5, 6);
+    w.byte(1).word(0);
+    w.grey_header(1, 2).shortv(-1).shortv(300).shortv(7).shortv(8).shortv(9);
+    w.byte(0);
+    w.grey_header(4, 1, 0.5).flt(1.5f).flt(60.0f).flt(2.0f).flt(-3.0f);
+    return w.byte(0);
+}

@@ -49,6 +49,10 @@ private:
     std::vector<unsigned char> bytes_;
 };
 
+// A 3D object with interval planes, an empty plane, mixed grey types
+// (SHORT, FLOAT) and an empty property list.
+WlzWriter wlz_mixed_volume();
+
 // Reads one object from the bytes; *consumed receives how many bytes the
 // reader used (the stream position after it).
 WlzObject* wlz_read_bytes(const std::vector<unsigned char>& bytes, WlzErrorNum* err, long* consumed = nullptr);
