@@ -1,10 +1,12 @@
 // Renderer speed on 256^3 synthetic volumes at a 512 x 512 viewport: the
-// texture builds of render modes 1 and 2, and the frame time by render mode,
-// blend mode, shaders and clipping. glFinish ends every timed step; llvmpipe
+// texture builds of render modes 1 and 2, the frame time by render mode,
+// blend mode, shaders and clipping, and the bricks of render mode 4 (build,
+// frame and the fraction of empty bricks by bricks per axis). glFinish ends every timed step; llvmpipe
 // draws on threads of its own, so the times are wall-clock.
 //
 // Needs a display; without one the program runs itself again under
 // `xvfb-run -a`.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QGuiApplication>
@@ -56,14 +59,37 @@ Volume* volume_of(int kind)
     return v.get();
 }
 
-void use(int kind, int mode)
+// The brick build lists every brick on standard output: keep it off the
+// benchmark's table.
+void load_textures_quietly()
+{
+    std::fflush(stdout);
+    const int saved = dup(1);
+    const int null = open("/dev/null", O_WRONLY);
+    if (saved >= 0 && null >= 0)
+        dup2(null, 1);
+    renderer->load_textures();
+    std::fflush(stdout);
+    if (saved >= 0) {
+        dup2(saved, 1);
+        close(saved);
+    }
+    if (null >= 0)
+        close(null);
+}
+
+int built_bricks = -1;
+
+void use(int kind, int mode, int bricks = 2)
 {
     VolumeRenderer& r = *renderer;
     r.volume = volume_of(kind);
     r.render_mode = mode;
     r.slice_count = side;
-    if (kind != built_kind || mode != built_mode) {
-        r.load_textures();
+    r.bricks_per_axis = bricks;
+    if (kind != built_kind || mode != built_mode || (mode == RENDER_BRICKS && bricks != built_bricks)) {
+        load_textures_quietly();
+        built_bricks = bricks;
         glFinish();
         built_kind = kind;
         built_mode = mode;
@@ -107,7 +133,7 @@ BENCHMARK(BM_Build)
     ->Unit(benchmark::kMillisecond)->UseRealTime()
     ->Iterations(2);
 
-// Arguments: render mode (4 draws no volume yet), volume kind.
+// Arguments: render mode (4: 2 x 2 x 2 bricks), volume kind.
 void BM_FrameByMode(benchmark::State& state)
 {
     use(int(state.range(1)), int(state.range(0)));
@@ -162,6 +188,46 @@ void BM_FrameClipping(benchmark::State& state)
 BENCHMARK(BM_FrameClipping)
     ->ArgsProduct({{1, 2}, {0, 1}})
     ->ArgNames({"mode", "clip"})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+
+double empty_fraction()
+{
+    const auto& e = renderer->empty_bricks;
+    return e.empty() ? 0.0 : double(std::count(e.begin(), e.end(), 1)) / double(e.size());
+}
+
+// Arguments: bricks per axis, volume kind.
+void BM_BrickBuild(benchmark::State& state)
+{
+    const int n = int(state.range(0)), kind = int(state.range(1));
+    use(kind, RENDER_BRICKS, n);
+    for (auto _ : state) {
+        load_textures_quietly();
+        glFinish();
+    }
+    state.SetLabel(kind_names[kind]);
+    state.counters["empty"] = empty_fraction();
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(volume_of(kind)->byte_count()));
+}
+BENCHMARK(BM_BrickBuild)
+    ->ArgsProduct({{2, 4, 8, 16}, {0, 1, 2}})
+    ->ArgNames({"n", "kind"})
+    ->Unit(benchmark::kMillisecond)->UseRealTime()
+    ->Iterations(2);
+
+// Arguments: bricks per axis, volume kind. Every drawn brick is uploaded
+// again each frame.
+void BM_BrickFrame(benchmark::State& state)
+{
+    const int n = int(state.range(0)), kind = int(state.range(1));
+    use(kind, RENDER_BRICKS, n);
+    reset_switches();
+    draw_frames(state);
+    state.counters["empty"] = empty_fraction();
+}
+BENCHMARK(BM_BrickFrame)
+    ->ArgsProduct({{2, 4, 8, 16}, {0, 1, 2}})
+    ->ArgNames({"n", "kind"})
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Runs this program again under xvfb-run when there is no display.

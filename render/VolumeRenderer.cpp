@@ -57,6 +57,7 @@ void VolumeRenderer::init()
     fps = 0;
     fps_text = QStringLiteral("?fps");
     bricks_built = 0;
+    brick_texture = 0;   // a new context holds no names
     nominal_slice_count = 1;
     depth_power = 1;
 }
@@ -260,8 +261,3 @@ void VolumeRenderer::rotate_view(float a, float b, float c)
     matrix3_multiply(r, arcball.current_rotation);
     matrix4_set_rotation_keep_scale(arcball.transform, r);
 }
-
-// Bricks come with a later change: mode 4 builds and draws nothing yet.
-void VolumeRenderer::init_3dTexture_bricks() {}
-
-void VolumeRenderer::draw_bricks() {}

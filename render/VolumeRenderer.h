@@ -39,7 +39,9 @@ class VolumeRenderer {
 public:
     QColor box_colour;   // invalid (black) until the view sets one
     int bricks_built = 0;
-    int brick_draw_limit = 0;
+    // Bricks drawn per frame, counted in drawing order; every brick of the
+    // default 2 x 2 x 2, and every brick again after a build for a new count.
+    int brick_draw_limit = 8;
     int bricks_per_axis = 2;
     PlaneWidgetInCube brick_box;
     std::vector<Vector> rotated_brick_centres;
@@ -47,6 +49,10 @@ public:
     std::vector<int> empty_bricks;
     std::vector<Vector> brick_centres;
     std::vector<std::vector<unsigned char>> brick_voxels;
+    int brick_count_per_axis = 0;                  // n of the last build
+    int brick_size[3] = {0, 0, 0};                 // voxels along x, y, z of the last build
+    float brick_world_size[3] = {0, 0, 0};         // world units along x, y, z (256 / n)
+    GLuint brick_texture = 0;                      // the one 3D texture every brick is uploaded into
     HistogramOwner histogram_owner;
     int blend_mode = 1;
     QElapsedTimer frame_clock;
@@ -130,8 +136,10 @@ public:
     void draw_xz_stack(float dy);
     void draw_yz_stack(float dx);
 
-    // Bricks: not built yet; mode 4 builds and draws nothing.
+    // Bricks (render mode 4).
     void init_3dTexture_bricks();
+    void sort_bricks();
+    void upload_brick(int b);
     void draw_bricks();
 
     // Overlays, stereo and frame grabbing.
@@ -149,6 +157,14 @@ private:
     bool has_volume() const;
     bool shaders_wanted() const;
     void build_3d_texture();
+    // Clamped, linearly filtered, rows packed: the 3D texture and every brick.
+    static void set_3d_texture_parameters();
+    // The state of a 3D-texture volume pass (lighting, texture, blending,
+    // the blend mode and the shader pair when wanted); begin returns
+    // whether the program was activated. End leaves the texture matrix
+    // identity and the modelview current.
+    bool begin_volume_pass();
+    void end_volume_pass(bool shaded);
     void build_2d_stacks();
     void delete_2d_stacks();
     void upload_stack(const QString& label, std::vector<GLuint>& names, const unsigned char* buffer,

@@ -25,14 +25,8 @@ void VolumeRenderer::draw_3d_texture()
     glTranslatef(-0.5f, -0.5f, -0.5f);
     glMatrixMode(GL_MODELVIEW);
 
-    const bool shaded = shaders_wanted();
-    if (shaded)
-        shader.use();
     glBindTexture(GL_TEXTURE_3D, 0);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_TEXTURE_3D);
-    glEnable(GL_BLEND);
-    set_blend_mode(blend_mode);
+    const bool shaded = begin_volume_pass();
 
     const int n = slice_count;
     glBegin(GL_QUADS);
@@ -51,7 +45,23 @@ void VolumeRenderer::draw_3d_texture()
         glVertex3f(pan_x - 256, pan_y + 256, z);
     }
     glEnd();
+    end_volume_pass(shaded);
+}
 
+bool VolumeRenderer::begin_volume_pass()
+{
+    const bool shaded = shaders_wanted();
+    if (shaded)
+        shader.use();
+    glEnable(GL_LIGHTING);
+    glEnable(GL_TEXTURE_3D);
+    glEnable(GL_BLEND);
+    set_blend_mode(blend_mode);
+    return shaded;
+}
+
+void VolumeRenderer::end_volume_pass(bool shaded)
+{
     glDisable(GL_TEXTURE_3D);
     glDisable(GL_BLEND);
     glDisable(GL_LIGHTING);

@@ -35,14 +35,19 @@ void VolumeRenderer::build_3d_texture()
     if (!tex_image_3d)
         return;
     glBindTexture(GL_TEXTURE_3D, 0);
+    set_3d_texture_parameters();
+    tex_image_3d(GL_TEXTURE_3D, 0, GL_COMPRESSED_RGBA_ARB, volume->texwidth, volume->texheight, volume->texdepth, 0,
+                 GL_RGBA, GL_UNSIGNED_BYTE, volume->voxels);
+}
+
+void VolumeRenderer::set_3d_texture_parameters()
+{
     glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_S, GL_CLAMP);
     glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_T, GL_CLAMP);
     glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_R, GL_CLAMP);
     glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    tex_image_3d(GL_TEXTURE_3D, 0, GL_COMPRESSED_RGBA_ARB, volume->texwidth, volume->texheight, volume->texdepth, 0,
-                 GL_RGBA, GL_UNSIGNED_BYTE, volume->voxels);
 }
 
 void VolumeRenderer::delete_2d_stacks()

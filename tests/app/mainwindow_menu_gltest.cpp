@@ -12,6 +12,7 @@
 
 #include "MainWindowDriver.h"
 #include "QtSliceFrame.h"
+#include "TestVolume.h"
 
 namespace {
 
@@ -196,6 +197,18 @@ TEST_F(MainWindowMenus, ChoosersAndColourDialogs)
     window->pick_numb_bricks();
     EXPECT_EQ(v->renderer.bricks_per_axis, 8);
     EXPECT_EQ(window->brick_chooser, nullptr);
+
+    // The brick mode cuts the working volume into the chosen bricks, every one drawn.
+    Volume cube = make_volume(32, 32, 32);
+    std::fill(cube.voxels, cube.voxels + cube.byte_count(), 0x80);
+    v->working = cube;
+    driver.then(ModalDriver::press("64"));
+    window->render3_event();
+    EXPECT_EQ(v->renderer.render_mode, RENDER_BRICKS);
+    EXPECT_FALSE(window->render_items[0]->isChecked() || window->render_items[1]->isChecked());
+    EXPECT_EQ(v->renderer.brick_centres.size(), 64u);
+    EXPECT_EQ(v->renderer.brick_size[0], 8);
+    EXPECT_EQ(v->renderer.brick_draw_limit, 64);
 
     // The channel chooser's buttons, in their order; closing stores nothing.
     QStringList order;

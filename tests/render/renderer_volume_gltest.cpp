@@ -7,7 +7,7 @@
 
 #include "CoreHookCapture.h"
 #include "CoreHooks.h"
-#include "GLTest.h"
+#include "RendererTest.h"
 #include "Volume.h"
 #include "VolumeRenderer.h"
 
@@ -39,36 +39,8 @@ void set_voxel(Volume& v, int x, int y, int z, const unsigned char rgba[4])
         v.voxels[v.index64(x, y, z) * 4 + std::size_t(c)] = rgba[c];
 }
 
-// A 256 x 256 view over the orthographic box -256..256: the volume cube
-// covers pixels 64..192 in both directions.
-class RendererVolume : public GLTest {
+class RendererVolume : public RendererTest {
 protected:
-    std::unique_ptr<VolumeRenderer> r;
-    Volume volume;
-
-    void SetUp() override
-    {
-        GLTest::SetUp();
-        r = std::make_unique<VolumeRenderer>();
-        r->initializeGL();
-        r->resizeGL(256, 256);
-        r->slice_plane_mode = 0;
-        r->volume = &volume;
-    }
-    void TearDown() override
-    {
-        r.reset();
-        GLTest::TearDown();
-    }
-
-    QImage frame(const QColor& background)
-    {
-        glClearColor(background.redF(), background.greenF(), background.blueF(), 1);
-        r->paintGL();
-        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-        return gl().grab();
-    }
-
     // One opaque red octant at x, y, z < half; elsewhere transparent `rest`.
     void octant(int n, const unsigned char rest[4])
     {
@@ -266,11 +238,11 @@ TEST_F(RendererVolume, ReservesSliceNamesAndInstallsTheTextureLimit)
     EXPECT_EQ(max_3d_texture_size(), limit);
 }
 
-TEST_F(RendererVolume, ModesOutsideOneToThreeDrawNoVolume)
+TEST_F(RendererVolume, ModesOutsideOneToFourDrawNoVolume)
 {
     static const unsigned char clear[4] = {0, 0, 0, 0};
     octant(16, clear);
-    for (int mode : {0, 4, 5}) {
+    for (int mode : {0, 5, -1}) {
         r->render_mode = mode;
         r->load_textures();
         const QImage img = frame(QColor(0, 0, 0));
