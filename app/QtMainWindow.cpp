@@ -13,15 +13,21 @@
 #include "QtBrightContWidget.h"
 #include "QtFilterWidget.h"
 #include "QtGLObjectWindow.h"
+#include "QtCLippingWidget.h"
 #include "QtGLWidget.h"
 #include "QtHSVRemapWidget.h"
 #include "QtHistogram.h"
+#include "QtIsoSurfaceWidget.h"
+#include "QtMeasureEditorDialogue.h"
+#include "QtMeasureWidget.h"
 #include "QtMiscWidget.h"
 #include "QtRGBRemapWidget.h"
+#include "QtScaleWidget.h"
 #include "QtSliceFrame.h"
 #include "QtThresholdWidget.h"
 #include "QtTransferFunctionEditorDialogue.h"
 #include "QtTransferFunctionWidget.h"
+#include "QtTransformEditorDialogue.h"
 #include "QtViewEditorDialogue.h"
 #include "QtVolumeEditorDialogue.h"
 
@@ -53,6 +59,8 @@ QtMainWindow::QtMainWindow(QWidget* parent) : QMainWindow(parent)
     // transfer-function editor then becomes the renderer's histogram owner.
     transfer_editor = new QtTransferFunctionEditorDialogue(this, "QtTransferFunction", false);
     volume_editor = new QtVolumeEditorDialogue(this, "QtVolumeEditor", false);
+    transform_editor = new QtTransformEditorDialogue(this, "QtTransformEditor", false);
+    measure_editor = new QtMeasureEditorDialogue(this, "QtMeasureEditor", false);
     view_editor = new QtViewEditorDialogue(this, "QtViewEditor", false);
     make_histogram_owner();
 
@@ -135,6 +143,32 @@ void QtMainWindow::make_connections()
     // once they exist, and the view's answers to them: the clipping, measure
     // and transfer-function editors come before the volume editor, the
     // flood-fill panel and the domain editor after it.
+    // The clipping editor.
+    QtTransformEditorDialogue* ce = transform_editor;
+    connect(ce, &QtTransformEditorDialogue::reload_signal, v, &QtGLWidget::reload_slot);
+    connect(ce, &QtTransformEditorDialogue::undo_signal, v, &QtGLWidget::undo_slot);
+    connect(ce, &QtTransformEditorDialogue::close_signal, v, &QtGLWidget::close_slot);
+    connect(ce, &QtTransformEditorDialogue::clip_signal, v, &QtGLWidget::clip_slot);
+    QtCLippingWidget* clipping = ce->cliptab;
+    connect(clipping, &QtCLippingWidget::cutplane_select_signal, v, &QtGLWidget::cutplane_select_slot);
+    connect(clipping, &QtCLippingWidget::cutplane_invert_signal, v, &QtGLWidget::cutplane_invert_slot);
+    connect(clipping, &QtCLippingWidget::cutplane_load_signal, v, &QtGLWidget::cutplane_load_slot);
+    connect(clipping, &QtCLippingWidget::cutplane_save_signal, v, &QtGLWidget::cutplane_save_slot);
+    connect(clipping, &QtCLippingWidget::cutplane_showall_signal, v, &QtGLWidget::cutplane_showall_slot);
+    connect(clipping, &QtCLippingWidget::cutplane_resetall_signal, v, &QtGLWidget::cutplane_resetall_slot);
+    connect(clipping, &QtCLippingWidget::cutplane_resetcurrent_signal, v, &QtGLWidget::cutplane_resetcurrent_slot);
+
+    // The measure editor: the measure and scale panels to the view.
+    QtMeasureWidget* lines = measure_editor->measuretab;
+    connect(lines, &QtMeasureWidget::linesegment_signal, v, &QtGLWidget::linesegment_slot);
+    connect(lines, &QtMeasureWidget::start_linesegment_signal, v, &QtGLWidget::start_linesegment_slot);
+    connect(lines, &QtMeasureWidget::del_line_signal, v, &QtGLWidget::del_line_slot);
+    connect(lines, &QtMeasureWidget::linesegment_getinfo_signal, v, &QtGLWidget::linesegment_getinfo_slot);
+    connect(lines, &QtMeasureWidget::linesegment_setinfo_signal, v, &QtGLWidget::linesegment_setinfo_slot);
+    connect(lines, &QtMeasureWidget::save_linesegments_signal, v, &QtGLWidget::save_linesegments_slot);
+    connect(lines, &QtMeasureWidget::load_linesegments_signal, v, &QtGLWidget::load_linesegments_slot);
+    connect(measure_editor->scaletab, &QtScaleWidget::objectives_signal, v, &QtGLWidget::objectives_slot);
+    connect(measure_editor->scaletab, &QtScaleWidget::magnifications_signal, v, &QtGLWidget::magnifications_slot);
 
     // The transfer-function editor and its panels; the RGB remap shares the
     // view's HSV remap slot.
@@ -152,13 +186,21 @@ void QtMainWindow::make_connections()
     connect(te->misc_tab, &QtMiscWidget::hsv_invert_signal, v, &QtGLWidget::hsv_invert_slot);
     connect(te->misc_tab, &QtMiscWidget::i_convert_signal, v, &QtGLWidget::i_convert_slot);
 
+    // The view's answers to the measure and scale panels.
+    QtMeasureWidget* measures = measure_editor->measuretab;
+    connect(v, &QtGLWidget::linesegment_sendinfo_signal, measures, &QtMeasureWidget::linesegment_sendinfo_slot);
+    connect(v, &QtGLWidget::cancel_linesegment_signal, measures, &QtMeasureWidget::cancel_linesegment_slot);
+    connect(v, &QtGLWidget::start_linesegment_signal, measures, &QtMeasureWidget::start_linesegment_slot);
+    connect(v, &QtGLWidget::end_linesegment_signal, measures, &QtMeasureWidget::end_linesegment_slot);
+    connect(v, &QtGLWidget::linesegment_add_signal, measures, &QtMeasureWidget::linesegment_add_slot);
+    connect(v, &QtGLWidget::scale_signal, measure_editor->scaletab, &QtScaleWidget::scale_slot);
+
     // The volume editor and its panels.
     QtVolumeEditorDialogue* ve = volume_editor;
     connect(ve, &QtVolumeEditorDialogue::reload_signal, v, &QtGLWidget::reload_slot);
     connect(ve, &QtVolumeEditorDialogue::undo_signal, v, &QtGLWidget::undo_slot);
     connect(ve, &QtVolumeEditorDialogue::close_signal, v, &QtGLWidget::close_slot);
-    // The iso-surface panel's isosurface_signal reaches the view here once
-    // the view has its isosurface_slot.
+    connect(ve->isovaluetab, &QtIsoSurfaceWidget::isosurface_signal, v, &QtGLWidget::isosurface_slot);
     connect(ve->threshold_tab, &QtThresholdWidget::threshold_signal, v, &QtGLWidget::threshold_slot);
     connect(ve->threshold_tab, &QtThresholdWidget::thresholdmin_signal, v, &QtGLWidget::thresholdmin_slot);
     connect(ve->threshold_tab, &QtThresholdWidget::thresholdmax_signal, v, &QtGLWidget::thresholdmax_slot);
@@ -243,12 +285,14 @@ void QtMainWindow::volume_editor_event()
 
 void QtMainWindow::transform_editor_event()
 {
+    transform_editor->show();
     view()->update();
     update();
 }
 
 void QtMainWindow::measure_editor_event()
 {
+    measure_editor->show();
     view()->update();
     update();
 }

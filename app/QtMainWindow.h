@@ -11,7 +11,9 @@ class QMenu;
 class QStatusBar;
 class QtGLObjectWindow;
 class QtGLWidget;
+class QtMeasureEditorDialogue;
 class QtTransferFunctionEditorDialogue;
+class QtTransformEditorDialogue;
 class QtViewEditorDialogue;
 class QtVolumeEditorDialogue;
 
@@ -32,8 +34,10 @@ public:
     // The editor dialogs (transfer function, volume, measure, clipping,
     // domain, view) are created here once they exist.
     QtTransferFunctionEditorDialogue* transfer_editor = nullptr;   // "QtTransferFunction"
-    QtVolumeEditorDialogue* volume_editor = nullptr;   // "QtVolumeEditor"
-    QtViewEditorDialogue* view_editor = nullptr;       // "QtViewEditor"; nothing shows it
+    QtVolumeEditorDialogue* volume_editor = nullptr;               // "QtVolumeEditor"
+    QtTransformEditorDialogue* transform_editor = nullptr;         // "QtTransformEditor", clipping
+    QtMeasureEditorDialogue* measure_editor = nullptr;             // "QtMeasureEditor"
+    QtViewEditorDialogue* view_editor = nullptr;                   // "QtViewEditor"; nothing shows it
 
     QDialog* movie_chooser = nullptr;     // the most recent chooser of each kind,
     QDialog* brick_chooser = nullptr;     // null once it has closed
