@@ -2,11 +2,13 @@
 // readability and the state each movie leaves behind. The view is small and
 // the volumes tiny, so even the 543-frame domain movie takes seconds.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <sstream>
 #include <vector>
 
+#include <GL/gl.h>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
@@ -39,6 +41,46 @@ QImage frame(int n)
     return QImage(QStringLiteral("Movie/image%1.bmp").arg(100000 + n), "BMP");
 }
 
+// The largest difference of any red, green or blue channel between two
+// frames of one size; 256 when the sizes differ or a frame is missing.
+int largest_channel_difference(const QImage& first, const QImage& second)
+{
+    if (first.isNull() || first.size() != second.size())
+        return 256;
+    const QImage a = first.convertToFormat(QImage::Format_RGB32);
+    const QImage b = second.convertToFormat(QImage::Format_RGB32);
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                std::abs(qBlue(p) - qBlue(q))});
+        }
+    return largest;
+}
+
+// Pixels of the red octant as the volume draws it, blended over the
+// background: reddish but darker than the full red of the y plane's outline.
+int octant_pixels(const QImage& frame)
+{
+    const QImage image = frame.convertToFormat(QImage::Format_RGB32);
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            n += qRed(p) > 60 && qRed(p) < 240 && qGreen(p) < 60 && qBlue(p) < 60;
+        }
+    return n;
+}
+
+// A full turn comes back to its first orientation only up to float rounding:
+// the turn of 360 degrees leaves a sine of about 2e-7, and every rotate_view
+// keeps the trackball's zoom scale as read back from the previous rotated
+// matrix, so the scale drifts by an ulp (1 to 0.99999994 over the Y turn).
+// The octant's filtered edge pixels then move by a level or two, while a
+// different orientation changes whole pixels (differences near 255).
+constexpr int rounding_levels = 8;
+
 // One view for the suite; each test runs in a fresh temporary working
 // directory (the shaders and the font were read when OpenGL started).
 class Movie : public ::testing::Test {
@@ -58,10 +100,12 @@ protected:
     void SetUp() override
     {
         view = shared.get();
-        if (!view->context())
+        if (!view->context()) {
             ASSERT_TRUE(show_and_initialise(*view, *view));
+        }
         load(16, 16, 16);
         view->renderer.set_view_angles(0, 0, 0);
+        view->renderer.slice_plane_mode = 1;   // outlines, as after start-up
         previous = QDir::currentPath();
         dir = std::make_unique<QTemporaryDir>();
         ASSERT_TRUE(dir->isValid());
@@ -112,9 +156,10 @@ TEST_F(Movie, TurnAboutYWritesFrames100000To100180IntoANewMovieDirectory)
     const QStringList names = frames_written();
     EXPECT_EQ(names, frame_names(0, 181));
     expect_readable(names);
-    // The volume turns: a quarter turn moves the octant.
-    EXPECT_NE(frame(0), frame(45));
-    EXPECT_EQ(frame(0), frame(180));
+    // The volume turns: a quarter turn moves the octant; the full turn
+    // brings it back.
+    EXPECT_GT(largest_channel_difference(frame(0), frame(45)), 100);
+    EXPECT_LE(largest_channel_difference(frame(0), frame(180)), rounding_levels);
 }
 
 TEST_F(Movie, TwoTurnsNumberTheirFramesOnAndTheXTurnStartsAt100181)
@@ -122,8 +167,8 @@ TEST_F(Movie, TwoTurnsNumberTheirFramesOnAndTheXTurnStartsAt100181)
     view->movie_rotY360rotX360();
     EXPECT_EQ(frames_written(), frame_names(0, 362));
     // Each turn starts from the orientation the trackball last left.
-    EXPECT_EQ(frame(181), frame(0));
-    EXPECT_NE(frame(181 + 45), frame(45));
+    EXPECT_LE(largest_channel_difference(frame(181), frame(0)), rounding_levels);
+    EXPECT_GT(largest_channel_difference(frame(181 + 45), frame(45)), 100);
 
     // An earlier movie's frames are overwritten, the later ones kept.
     QFile::remove(QStringLiteral("Movie/image100000.bmp"));
@@ -138,7 +183,7 @@ TEST_F(Movie, RotateWithoutAnAxisWritesSixUnturnedFrames)
     EXPECT_EQ(counter, 6);
     EXPECT_EQ(frames_written(), frame_names(0, 6));
     for (int i = 1; i < 6; ++i)
-        EXPECT_EQ(frame(i), frame(0)) << i;
+        EXPECT_EQ(frame(i), frame(0)) << i;   // no turn, no rounding
 
     // A step that would never reach the end records nothing.
     counter = 10;
@@ -161,18 +206,33 @@ TEST_F(Movie, ClipMovieWrites411FramesAndLeavesNoPlaneSelected)
     EXPECT_NE(frame(410), frame(0));
 }
 
+// Each sweep looks straight at its plane under the orthographic projection,
+// so an outline alone draws the same square at every slice. The textured
+// planes show where the sweep is: opaque, they hide the octant once they pass
+// in front of it. The plane's image is what the slice view would load.
 TEST_F(Movie, SectionsOn64By64By32Write499Frames)
 {
     load(64, 64, 32);
-    view->renderer.slice_plane_mode = 1;
+    ASSERT_TRUE(view->make_gl_current());
+    const unsigned char grey[4] = {128, 128, 128, 255};
+    glBindTexture(GL_TEXTURE_2D, 998);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, grey);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    view->renderer.slice_plane_mode = 2;
     view->movie_sectionsXYZ();
     EXPECT_EQ(frames_written(), frame_names(0, 499));
     // Each sweep returns to slice 0, where the next starts.
     EXPECT_EQ(view->renderer.slice_x, 0);
     EXPECT_EQ(view->renderer.slice_y, 0);
     EXPECT_EQ(view->renderer.slice_z, 0);
-    // The Y sweep's outline moves: its middle frame differs from its first.
-    EXPECT_NE(frame(63), frame(0));
+    // The Y sweep starts with its plane behind the octant and reaches the
+    // near face at slice 63, where the plane covers it.
+    EXPECT_GT(octant_pixels(frame(0)), 20);
+    EXPECT_EQ(octant_pixels(frame(63)), 0);
+    // and back at slice 0 at the sweep's end the octant shows again.
+    EXPECT_LE(largest_channel_difference(frame(126), frame(0)), rounding_levels);
 }
 
 TEST_F(Movie, DomainFadePrintsItsOpacitiesAndEndsWithTheDomainsOverClearTissue)
