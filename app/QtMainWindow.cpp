@@ -14,11 +14,15 @@
 #include "QtGLWidget.h"
 #include "QtHSVRemapWidget.h"
 #include "QtHistogram.h"
+#include "QtMeasureEditorDialogue.h"
+#include "QtMeasureWidget.h"
 #include "QtMiscWidget.h"
 #include "QtRGBRemapWidget.h"
+#include "QtScaleWidget.h"
 #include "QtSliceFrame.h"
 #include "QtTransferFunctionEditorDialogue.h"
 #include "QtTransferFunctionWidget.h"
+#include "QtTransformEditorDialogue.h"
 
 namespace {
 const char* const kPositionZero = "Position: x=0 y=0 z=0 \t Colour: r=0 g=0 b=0";
@@ -47,6 +51,8 @@ QtMainWindow::QtMainWindow(QWidget* parent) : QMainWindow(parent)
     // created here, hidden, once they exist; the transfer-function editor
     // then becomes the renderer's histogram owner.
     transfer_editor = new QtTransferFunctionEditorDialogue(this, "QtTransferFunction", false);
+    transform_editor = new QtTransformEditorDialogue(this, "QtTransformEditor", false);
+    measure_editor = new QtMeasureEditorDialogue(this, "QtMeasureEditor", false);
     make_histogram_owner();
 
     build_info_dialog();
@@ -125,6 +131,13 @@ void QtMainWindow::make_connections()
 
     // The editor dialogs and their panels are connected to the view here
     // once they exist, and the view's answers to them.
+    // The clipping editor.
+    QtTransformEditorDialogue* ce = transform_editor;
+    connect(ce, &QtTransformEditorDialogue::reload_signal, v, &QtGLWidget::reload_slot);
+    connect(ce, &QtTransformEditorDialogue::undo_signal, v, &QtGLWidget::undo_slot);
+    connect(ce, &QtTransformEditorDialogue::close_signal, v, &QtGLWidget::close_slot);
+    connect(ce, &QtTransformEditorDialogue::clip_signal, v, &QtGLWidget::clip_slot);
+
     // The transfer-function editor and its panels; the RGB remap shares the
     // view's HSV remap slot.
     QtTransferFunctionEditorDialogue* te = transfer_editor;
@@ -140,6 +153,15 @@ void QtMainWindow::make_connections()
     connect(te->misc_tab, &QtMiscWidget::rgb_invert_signal, v, &QtGLWidget::rgb_invert_slot);
     connect(te->misc_tab, &QtMiscWidget::hsv_invert_signal, v, &QtGLWidget::hsv_invert_slot);
     connect(te->misc_tab, &QtMiscWidget::i_convert_signal, v, &QtGLWidget::i_convert_slot);
+
+    // The view's answers to the measure and scale panels.
+    QtMeasureWidget* measures = measure_editor->measuretab;
+    connect(v, &QtGLWidget::linesegment_sendinfo_signal, measures, &QtMeasureWidget::linesegment_sendinfo_slot);
+    connect(v, &QtGLWidget::cancel_linesegment_signal, measures, &QtMeasureWidget::cancel_linesegment_slot);
+    connect(v, &QtGLWidget::start_linesegment_signal, measures, &QtMeasureWidget::start_linesegment_slot);
+    connect(v, &QtGLWidget::end_linesegment_signal, measures, &QtMeasureWidget::end_linesegment_slot);
+    connect(v, &QtGLWidget::linesegment_add_signal, measures, &QtMeasureWidget::linesegment_add_slot);
+    connect(v, &QtGLWidget::scale_signal, measure_editor->scaletab, &QtScaleWidget::scale_slot);
 
     // The view back to the central window and the main window.
     connect(v, &QtGLWidget::arc_mode_signal, this, &QtMainWindow::arc_mode_slot);
@@ -214,12 +236,14 @@ void QtMainWindow::volume_editor_event()
 
 void QtMainWindow::transform_editor_event()
 {
+    transform_editor->show();
     view()->update();
     update();
 }
 
 void QtMainWindow::measure_editor_event()
 {
+    measure_editor->show();
     view()->update();
     update();
 }

@@ -11,7 +11,9 @@ class QMenu;
 class QStatusBar;
 class QtGLObjectWindow;
 class QtGLWidget;
+class QtMeasureEditorDialogue;
 class QtTransferFunctionEditorDialogue;
+class QtTransformEditorDialogue;
 
 // The top-level window: the central window with the 3D view and the slice
 // views, the menus, the status bar, the info dialog, the choosers and every
@@ -30,6 +32,8 @@ public:
     // The editor dialogs (transfer function, volume, measure, clipping,
     // domain, view) are created here once they exist.
     QtTransferFunctionEditorDialogue* transfer_editor = nullptr;   // "QtTransferFunction"
+    QtTransformEditorDialogue* transform_editor = nullptr;         // "QtTransformEditor", clipping
+    QtMeasureEditorDialogue* measure_editor = nullptr;             // "QtMeasureEditor"
 
     QDialog* movie_chooser = nullptr;     // the most recent chooser of each kind,
     QDialog* brick_chooser = nullptr;     // null once it has closed

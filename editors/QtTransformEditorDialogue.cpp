@@ -1,0 +1,36 @@
+#include "QtTransformEditorDialogue.h"
+
+#include "QtCLippingWidget.h"
+
+QtTransformEditorDialogue::QtTransformEditorDialogue(QWidget* parent, const QString& name, bool modal,
+                                                     Qt::WindowFlags flags)
+    : TabDialog(parent, name, modal, flags)
+{
+    cliptab = new QtCLippingWidget(this, "cliptab");
+    cliptab->build();
+    addTab(cliptab, "Clipping");
+    setCancelButton("Close");
+    connect(this, &TabDialog::cancelButtonPressed, this, &QtTransformEditorDialogue::close_event);
+    setWindowTitle("Clipping Editor");
+}
+
+void QtTransformEditorDialogue::undo_event()
+{
+    emit undo_signal();
+}
+
+void QtTransformEditorDialogue::close_event()
+{
+    emit close_signal();
+}
+
+void QtTransformEditorDialogue::reload_event()
+{
+    emit reload_signal();
+}
+
+void QtTransformEditorDialogue::apply_event()
+{
+    if (currentPage() == cliptab)
+        emit clip_signal();
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "TabDialog.h"
+
+class QtCLippingWidget;
+
+// The clipping editor: one "Clipping" tab and a "Close" button. Close
+// emits close_signal (the view commits the working volume) and hides the
+// dialog. Undo, reload and apply have slots but no button.
+class QtTransformEditorDialogue : public TabDialog {
+    Q_OBJECT
+public:
+    QtCLippingWidget* cliptab = nullptr;
+
+    explicit QtTransformEditorDialogue(QWidget* parent = nullptr, const QString& name = QString(),
+                                       bool modal = false, Qt::WindowFlags flags = Qt::WindowFlags());
+
+public slots:
+    void undo_event();
+    void close_event();
+    void reload_event();
+    void apply_event();   // clip_signal while the clipping tab is shown
+
+signals:
+    void undo_signal();
+    void close_signal();
+    void reload_signal();
+    void clip_signal();
+};

@@ -1,0 +1,6 @@
+#include "QtTransformWidget.h"
+
+QtTransformWidget::QtTransformWidget(QWidget* parent, const QString& name) : QWidget(parent)
+{
+    setObjectName(name);
+}
