@@ -222,10 +222,10 @@ void QtGLObjectWindow::frames_redraw_slot()
     emit histogram_signal(histogram_bins);
 }
 
-void QtGLObjectWindow::saveimageEvent(QString name, int source)
+bool QtGLObjectWindow::saveimageEvent(QString name, int source)
 {
     if (!has_slices())
-        return;
+        return false;
     if (name.size() < 4 || name.at(name.size() - 4) != QLatin1Char('.'))
         name += QStringLiteral(".png");
     QPixmap picture;
@@ -238,10 +238,9 @@ void QtGLObjectWindow::saveimageEvent(QString name, int source)
     case 2: picture = xy_pixmap; break;
     case 3: picture = xz_pixmap; break;
     case 4: picture = yz_pixmap; break;
-    default: return;
+    default: return false;
     }
-    if (!picture.isNull())
-        picture.save(name, "PNG");
+    return !picture.isNull() && picture.save(name, "PNG");
 }
 
 void QtGLObjectWindow::levelofdelailEvent(int n)

@@ -52,7 +52,8 @@ public slots:
     void makeXZPixmapEvent(int y);
     void makeYZPixmapEvent(int x);
     void frames_redraw_slot();
-    void saveimageEvent(QString name, int source);
+    // Writes the picture of the ImageSource as PNG; false when nothing was written.
+    bool saveimageEvent(QString name, int source);
 
     void levelofdelailEvent(int n);
     void lod_0_event();

@@ -70,6 +70,26 @@ public:
     // The renderer's resizeGL at its stored viewport size, context current.
     void resize_projection();
 
+    // Movies (QtGLWidgetMovie.cpp): each frame drawn at once and written as
+    // "Movie/image<n + 100000>.bmp" under the working directory, numbered
+    // from 0 across all the phases of a movie. A missing "Movie" directory
+    // is made; when it cannot be, one line is printed and nothing written.
+    // Angles in degrees.
+    bool save_movie_frame(int n);   // false when no frame was written
+    // angle = 0, step, ... up to max about axis 1 x, 2 y, 3 z, 4 x and y
+    // together (any other: no turn), relative to the trackball's rotation.
+    int movie_rotate(int axis, int max, int& counter, int step);
+    void movie_rotY360();
+    void movie_rotY720();
+    void movie_rotY360rotX360();
+    void movie_rotXY360();
+    // The domains over the tissue, then the tissue fading out; a null list
+    // fades the tissue alone. The list stays with the caller.
+    void movie_domains(ListDomain* list);
+    void movie_domains2(ListDomain* list);
+    void movie_rotYXclip();
+    void movie_sectionsXYZ();
+
 signals:
     void arc_mode_signal();
     void dragndrop_signal(QString name);
@@ -240,5 +260,12 @@ private:
     // Backup and filter, skipping grids with a side of 1 (Sobel: no backup then).
     void gaussian_bytes(int size, float sigma);
     void sobel_bytes();
+    // Draws the scene now into the widget's framebuffer.
+    void draw_now();
+    void show_domains(const ListDomain* list, int percent);
+    void domain_movie(ListDomain* list, bool last_turn_about_x_and_y);
+    void movie_viewport();
+    void clip_sweep(int plane, int& counter);
+    void section_sweep(int& slice, int size, int& counter);
     void pick(int orientation, int x, int y, int z, int r, int g, int b, int cx, int cy, int w, int h);
 };

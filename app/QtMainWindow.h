@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QString>
 
+class ListDomain;
 class QAction;
 class QDialog;
 class LoadProgress;
@@ -95,6 +96,26 @@ public slots:
     void arc_mode_slot();
     void dragndrop_slot(QString name);
 
+    // Saving, snapshots and movies.
+    void saveraw_event();
+    void saveobj_event();
+    void saveImage_event();
+    void saveImagemsgbox_event();
+    void saveImageREN_event();
+    void saveImageXY_event();
+    void saveImageXZ_event();
+    void saveImageYZ_event();
+    void saveMovie_event();
+    void saveMoviemsgbox_event();
+    void movie_rotY360_event();
+    void movie_rotY720_event();
+    void movie_rotY360rotX360_event();
+    void movie_rotXY360_event();
+    void movie_rotYXclip_event();
+    void movie_sectionsXYZ_event();
+    void movie_domains_event();
+    void movie_domains2_event();
+
     // Status, info and picking.
     void about();
     void setStatusBar(const QString&) {}
@@ -163,6 +184,10 @@ private:
     void open_volume(OpenKind kind);
     void load_failed();
     void refresh_after_menu_load(LoadProgress& progress);
+
+    // "Done" then "Ready" for a file written, else "Error Saving".
+    void report_save(bool written);
+    ListDomain* movie_domain_list();
 
     void pixel_picked(int r, int g, int b);
     void set_render_mode(int mode);

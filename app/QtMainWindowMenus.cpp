@@ -51,14 +51,14 @@ void QtMainWindow::build_menus()
     import_menu->addAction("&RAW Volume", QKeySequence(Qt::CTRL | Qt::Key_R), this, &QtMainWindow::openraw_event);
     import_menu->addAction("&PNG Images", QKeySequence(Qt::CTRL | Qt::Key_P), this, &QtMainWindow::openImage_event);
 
-    // Built but placed in no menu: its shortcuts stay inactive. Its items
-    // reach the saving commands once those exist.
+    // Built but placed in no menu: its shortcuts stay inactive.
     save_menu = popup(this, "Save", false);
     save_menu->addSeparator();
-    save_menu->addAction("&RAW Volume")->setShortcut(QKeySequence(Qt::ALT | Qt::Key_R));
-    save_menu->addAction("&PNG Image(s)")->setShortcut(QKeySequence(Qt::ALT | Qt::Key_P));
-    save_menu->addAction("&OBJ Surface")->setShortcut(QKeySequence(Qt::ALT | Qt::Key_O));
-    save_menu->addAction("&BMP FRAMES Movie")->setShortcut(QKeySequence(Qt::ALT | Qt::Key_M));
+    save_menu->addAction("&RAW Volume", QKeySequence(Qt::ALT | Qt::Key_R), this, &QtMainWindow::saveraw_event);
+    save_menu->addAction("&PNG Image(s)", QKeySequence(Qt::ALT | Qt::Key_P), this, &QtMainWindow::saveImage_event);
+    save_menu->addAction("&OBJ Surface", QKeySequence(Qt::ALT | Qt::Key_O), this, &QtMainWindow::saveobj_event);
+    save_menu->addAction("&BMP FRAMES Movie", QKeySequence(Qt::ALT | Qt::Key_M), this,
+                         &QtMainWindow::saveMovie_event);
 
     blend_menu = popup(this, "Blend", true);
     blend_items[0] = checkable(blend_menu, "Blend", true);
