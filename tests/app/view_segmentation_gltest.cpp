@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "EditorChoosers.h"
 #include "ListDomain.h"
 #include "QtGLObjectWindow.h"
 #include "QtGLWidget.h"
@@ -439,6 +440,12 @@ TEST_F(ViewSegmentation, ChannelAndHistogramRequests)
 // saves show "Error Saving" for two seconds. Nothing here needs OpenGL.
 TEST(ViewInMainWindow, FramesEndLinesAndFailedSavesShowAnError)
 {
+    // Each ended line reaches the measure panel too, which offers its
+    // properties box: answer it with Cancel instead of blocking.
+    EditorChoosers answers;
+    int boxes = 0;
+    answers.run_modal = [&](QDialog*) { ++boxes; return int(QDialog::Rejected); };
+    ScopedEditorChoosers scoped(answers);
     QtMainWindow window;
     QtGLWidget* v = window.view();
     v->working = make_volume(16, 16, 16);
@@ -448,6 +455,7 @@ TEST(ViewInMainWindow, FramesEndLinesAndFailedSavesShowAnError)
         emit frame->end_linesegment_signal();
     }
     EXPECT_EQ(v->renderer.lines.lines.size(), 3u);
+    EXPECT_EQ(boxes, 3);
 
     const QString nowhere = QStringLiteral("/nonexistent-folder/for/saving");
     ListDomain list;
