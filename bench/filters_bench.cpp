@@ -114,13 +114,13 @@ BENCHMARK(BM_ContrastStretch)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond)
 
 // --dump=FILTER,SIDE,FILE writes the volume after one run of a filter
 // (gaussian21, unsharp21, sobel, equalise, stretch) for the comparison script.
-bool dump(const std::string& spec)
+bool dump(const std::string& request)
 {
-    const auto c1 = spec.find(','), c2 = spec.find(',', c1 + 1);
+    const auto c1 = request.find(','), c2 = request.find(',', c1 + 1);
     if (c1 == std::string::npos || c2 == std::string::npos)
         return false;
-    const std::string filter = spec.substr(0, c1), file = spec.substr(c2 + 1);
-    Volume v = make_volume(std::stoi(spec.substr(c1 + 1, c2 - c1 - 1)));
+    const std::string filter = request.substr(0, c1), file = request.substr(c2 + 1);
+    Volume v = make_volume(std::stoi(request.substr(c1 + 1, c2 - c1 - 1)));
     Filter3D f;
     f.volume = &v;
     {
