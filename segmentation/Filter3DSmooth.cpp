@@ -30,6 +30,10 @@ namespace sse2 {
 constexpr std::size_t kLanes = 2;
 typedef double vd __attribute__((vector_size(16)));
 typedef int vi __attribute__((vector_size(8)));
+LUMIGRAIN_INLINE vd splat(double k)
+{
+    return reinterpret_cast<vd>(_mm_set1_pd(k));
+}
 LUMIGRAIN_INLINE vi widen(const unsigned char* p)
 {
     return vi{p[0], p[1]};
@@ -71,6 +75,10 @@ namespace avx2 {
 constexpr std::size_t kLanes = 4;
 typedef double vd __attribute__((vector_size(32)));
 typedef int vi __attribute__((vector_size(16)));
+LUMIGRAIN_INLINE vd splat(double k)
+{
+    return reinterpret_cast<vd>(_mm256_set1_pd(k));
+}
 LUMIGRAIN_INLINE vi widen(const unsigned char* p)
 {
     std::int32_t four;
@@ -111,13 +119,17 @@ namespace avx512 {
 constexpr std::size_t kLanes = 8;
 typedef double vd __attribute__((vector_size(64)));
 typedef int vi __attribute__((vector_size(32)));
+LUMIGRAIN_INLINE vd splat(double k)
+{
+    return reinterpret_cast<vd>(_mm512_set1_pd(k));
+}
 LUMIGRAIN_INLINE vi widen(const unsigned char* p)
 {
     return reinterpret_cast<vi>(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
 }
 LUMIGRAIN_INLINE vd to_double(vi v)
 {
-    return __builtin_convertvector(v, vd);
+    return reinterpret_cast<vd>(_mm512_maskz_cvtepi32_pd(0xff, reinterpret_cast<__m256i>(v)));
 }
 LUMIGRAIN_INLINE vi to_int(vd v)
 {
