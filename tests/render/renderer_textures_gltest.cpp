@@ -107,18 +107,23 @@ TEST_F(RendererTextures, ThreeDTextureReadsBackEqualToTheVoxels)
 
 // The reference is the slice-by-slice build: the three copies made voxel
 // by voxel, each slice given to gluBuild2DMipmaps. Shapes with sides of 1
-// and a depth below its power of two (rows D..P-1 transparent) included.
+// and a depth below its power of two (rows D..P-1 transparent) included;
+// stacks of more slices than a build makes at a time; each build after the
+// first fills again the textures whose slices keep their size (new texels
+// in them, some names more or fewer) and replaces the others.
 TEST_F(RendererTextures, StacksEqualTheSliceBySliceGluBuildAtEveryLevel)
 {
     CoreHookCapture hooks;
     struct Shape {
         int w, h, d;
+        unsigned seed;
     };
-    const Shape shapes[] = {{32, 16, 8}, {8, 32, 64}, {16, 8, 3}, {4, 4, 1}, {1, 8, 4}};
+    const Shape shapes[] = {{32, 16, 8, 1},  {32, 16, 7, 2}, {32, 16, 8, 3}, {8, 32, 64, 4}, {16, 8, 3, 5},
+                            {4, 4, 1, 6},    {1, 8, 4, 7},   {128, 4, 5, 8}, {8, 4, 150, 9}, {8, 4, 150, 10}};
     r->render_mode = RENDER_2D_TEXTURES;
     for (const Shape& s : shapes) {
-        SCOPED_TRACE(testing::Message() << s.w << " x " << s.h << " x " << s.d);
-        noise_volume(volume, s.w, s.h, s.d, unsigned(s.w * 131 + s.h * 17 + s.d));
+        SCOPED_TRACE(testing::Message() << s.w << " x " << s.h << " x " << s.d << " seed " << s.seed);
+        noise_volume(volume, s.w, s.h, s.d, s.seed);
         r->load_textures();
         ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         const std::size_t W = std::size_t(s.w), H = std::size_t(s.h), D = std::size_t(s.d);
