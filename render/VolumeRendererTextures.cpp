@@ -191,10 +191,11 @@ std::vector<GLuint> VolumeRenderer::stack_names(std::vector<GLuint> old, int cou
 // run of slices at a time: level 0 and every mipmap level, all
 // uncompressed (a compressed level 0 over uncompressed mipmaps is
 // incomplete and samples white). Each run and its mipmaps, with the texels
-// gluBuild2DMipmaps makes, are made on every core, eight slices to a
-// thread, in a scratch buffer kept between builds (fresh memory costs more
-// than the work). Slices that a cancel leaves without image lose their
-// names, and the drawers skip them.
+// gluBuild2DMipmaps makes, are made on every core, a group of slices to a
+// thread, in one half of a scratch buffer kept between builds (fresh
+// memory costs more than the work), while this thread uploads the run
+// before from the other half. Slices that a cancel leaves without image
+// lose their names, and the drawers skip them.
 std::vector<GLuint> VolumeRenderer::upload_stack(const QString& label, std::vector<GLuint> old_names, int count,
                                                  int width, int height, const SliceFill& fill)
 {
@@ -202,46 +203,67 @@ std::vector<GLuint> VolumeRenderer::upload_stack(const QString& label, std::vect
     const std::size_t slice_bytes = std::size_t(width) * std::size_t(height) * 4;
     const std::vector<MipLevel> levels = mipmap_levels(width, height);
     const std::size_t chain_bytes = mipmap_chain_bytes(width, height);
-    constexpr int group = 8;   // slices a thread makes at a time (the YZ copy reads runs of 8 voxels)
-    const int run = std::min(count, std::max(8 * group, int((std::size_t(16) << 20) / slice_bytes)));
-    const std::size_t scratch_bytes = std::size_t(run) * (slice_bytes + chain_bytes);
-    if (stack_scratch.size() < scratch_bytes)
-        stack_scratch.resize(scratch_bytes);
-    unsigned char* const run_slices = stack_scratch.data();
-    unsigned char* const run_chains = run_slices + std::size_t(run) * slice_bytes;
-    std::vector<const unsigned char*> level0(std::size_t(std::max(run, 0)));
+    // Runs of up to 64 slices in about 32 MB, in eight groups or more (the
+    // YZ copy reads runs of `group` voxels).
+    const int run = std::max(1, std::min({count, 64, int((std::size_t(32) << 20) / (slice_bytes + chain_bytes))}));
+    const int group = std::max(1, run / 8);
+    const std::size_t half = std::size_t(run) * (slice_bytes + chain_bytes);
+    if (stack_scratch.size() < 2 * half)
+        stack_scratch.resize(2 * half);
+    unsigned char* const scratch = stack_scratch.data();
+    std::vector<const unsigned char*> level0(2 * std::size_t(run));
 
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     auto progress = open_progress_dialog(label, count);
-    for (int k0 = 0; k0 < count; k0 += run) {
-        const int k1 = std::min(count, k0 + run);
-        const int groups = (k1 - k0 + group - 1) / group;
-#pragma omp parallel for schedule(dynamic, 1)
-        for (int g = 0; g < groups; ++g) {
-            const int a = k0 + g * group, b = std::min(k1, a + group);
-            const std::size_t first = std::size_t(a - k0);
-            const unsigned char* slices = fill(a, b, run_slices + first * slice_bytes);
-            build_mipmap_chains(slices, slice_bytes, b - a, width, height, run_chains + first * chain_bytes);
-            for (int k = a; k < b; ++k)
-                level0[std::size_t(k - k0)] = slices + std::size_t(k - a) * slice_bytes;
-        }
+    int cancelled_at = -1;
+    // Uploads run r (OpenGL only on this thread, the team's master).
+    auto upload = [&](int r) {
+        const int k0 = r * run, k1 = std::min(count, k0 + run);
+        const std::size_t h = std::size_t(r % 2);
+        const unsigned char* chains = scratch + h * half + std::size_t(run) * slice_bytes;
         for (int k = k0; k < k1; ++k) {
             if (progress->step(k)) {
-                glDeleteTextures(GLsizei(count - k), names.data() + k);
-                std::fill(names.begin() + std::ptrdiff_t(k), names.end(), 0u);
-                return names;
+                cancelled_at = k;
+                return;
             }
             glBindTexture(GL_TEXTURE_2D, names[std::size_t(k)]);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                         level0[std::size_t(k - k0)]);
-            const unsigned char* chain = run_chains + std::size_t(k - k0) * chain_bytes;
+                         level0[h * std::size_t(run) + std::size_t(k - k0)]);
+            const unsigned char* chain = chains + std::size_t(k - k0) * chain_bytes;
             for (std::size_t l = 0; l < levels.size(); ++l)
                 glTexImage2D(GL_TEXTURE_2D, GLint(l + 1), GL_RGBA8, levels[l].width, levels[l].height, 0, GL_RGBA,
                              GL_UNSIGNED_BYTE, chain + levels[l].offset);
         }
+    };
+    const int runs = (count + run - 1) / run;
+    for (int r = 0; r <= runs && cancelled_at < 0; ++r) {
+        const int k0 = r * run, k1 = std::min(count, k0 + run);
+        const std::size_t h = std::size_t(r % 2);
+        const int groups = r < runs ? (k1 - k0 + group - 1) / group : 0;
+#pragma omp parallel
+        {
+#pragma omp master
+            if (r > 0)
+                upload(r - 1);
+#pragma omp for schedule(dynamic, 1) nowait
+            for (int g = 0; g < groups; ++g) {
+                const int a = k0 + g * group, b = std::min(k1, a + group);
+                const std::size_t first = std::size_t(a - k0);
+                unsigned char* buffer = scratch + h * half;
+                const unsigned char* slices = fill(a, b, buffer + first * slice_bytes);
+                build_mipmap_chains(slices, slice_bytes, b - a, width, height,
+                                    buffer + std::size_t(run) * slice_bytes + first * chain_bytes);
+                for (int k = a; k < b; ++k)
+                    level0[h * std::size_t(run) + std::size_t(k - k0)] = slices + std::size_t(k - a) * slice_bytes;
+            }
+        }
+    }
+    if (cancelled_at >= 0) {
+        glDeleteTextures(GLsizei(count - cancelled_at), names.data() + cancelled_at);
+        std::fill(names.begin() + std::ptrdiff_t(cancelled_at), names.end(), 0u);
     }
     return names;
 }

@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -166,4 +167,58 @@ TEST_F(RendererTextures, StacksEqualTheSliceBySliceGluBuildAtEveryLevel)
             }
         }
     }
+}
+
+// A cancel part way through a pass (the XZ pass, past its first run of
+// slices) keeps the slices before it whole, leaves the rest without names
+// and no texture of the build before behind; the next build fills every
+// stack whole again.
+TEST_F(RendererTextures, CancelledUploadKeepsTheSlicesBeforeItAndLeavesNoTextureBehind)
+{
+    CoreHookCapture hooks;
+    constexpr int W = 4, H = 80, D = 4, stop = 70;
+    noise_volume(volume, W, H, D, 11);
+    r->render_mode = RENDER_2D_TEXTURES;
+    r->load_textures();
+    const std::vector<GLuint> before = r->xz_names;
+
+    core_hooks().progress_dialog = [](const QString& label, int) -> std::unique_ptr<ProgressSink> {
+        struct CancelXz : ProgressSink {
+            bool xz;
+            explicit CancelXz(bool x) : xz(x) {}
+            bool step(int value) override { return xz && value >= stop; }
+        };
+        return std::make_unique<CancelXz>(label == QStringLiteral("Loading XZ 2D Texture maps..."));
+    };
+    noise_volume(volume, W, H, D, 12);
+    r->load_textures();
+    ASSERT_EQ(r->xz_names.size(), std::size_t(H));
+    std::vector<unsigned char> texels(W * D * 4);
+    for (int y = 0; y < H; ++y) {
+        const GLuint name = r->xz_names[std::size_t(y)];
+        if (y >= stop) {
+            EXPECT_EQ(name, 0u) << "slice " << y;
+            continue;
+        }
+        ASSERT_TRUE(glIsTexture(name)) << "slice " << y;
+        glBindTexture(GL_TEXTURE_2D, name);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        for (int z = 0; z < D; ++z)
+            EXPECT_EQ(std::memcmp(texels.data() + z * W * 4, volume.voxels + std::size_t(y + z * H) * W * 4, W * 4), 0)
+                << "slice " << y << " row " << z;
+    }
+    for (GLuint name : before) {
+        if (std::find(r->xz_names.begin(), r->xz_names.end(), name) == r->xz_names.end()) {
+            EXPECT_FALSE(glIsTexture(name)) << name;
+        }
+    }
+    for (const std::vector<GLuint>* names : {&r->xy_names, &r->yz_names})
+        EXPECT_EQ(std::count(names->begin(), names->end(), 0u), 0);
+
+    core_hooks().progress_dialog = nullptr;
+    r->load_textures();
+    EXPECT_EQ(std::count(r->xz_names.begin(), r->xz_names.end(), 0u), 0);
+    glBindTexture(GL_TEXTURE_2D, r->xz_names[H - 1]);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    EXPECT_EQ(std::memcmp(texels.data(), volume.voxels + std::size_t(H - 1) * W * 4, W * 4), 0);
 }
