@@ -2,13 +2,16 @@
 // each: sender, signal, receiver, slot. Senders and receivers are found by
 // object name; the signal and the slot are taken as member pointers, so a
 // row whose signal or slot has gone or changed its arguments does not
-// build. The check takes each connection away, so it runs on a window of
-// its own that is thrown away afterwards.
+// build. The check counts what leaves each signal, then takes each row's
+// connection away, so it runs on a window of its own that is thrown away
+// afterwards.
 #include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <QByteArray>
@@ -55,8 +58,6 @@ struct Wire {
     QByteArray signal;   // its signature, for the messages
     // Takes the row's connection away; Connected when it was there.
     std::function<Found(QObject* sender, QObject* receiver)> take;
-    // Takes away whatever else the signal reaches; true when there was some.
-    std::function<bool(QObject* sender)> take_rest;
 };
 
 template <class Signal, class Slot>
@@ -66,7 +67,7 @@ Wire wire(const char* sender, Signal signal, const char* receiver, Slot slot)
     using R = typename Member<Slot>::Class;
     static_assert(std::is_same_v<typename Member<Signal>::Arguments, typename Member<Slot>::Arguments>,
                   "a signal reaches a slot with the same argument list");
-    Wire w{sender, receiver, QMetaMethod::fromSignal(signal).methodSignature(), {}, {}};
+    Wire w{sender, receiver, QMetaMethod::fromSignal(signal).methodSignature(), {}};
     w.take = [signal, slot](QObject* s, QObject* r) {
         S* from = qobject_cast<S*>(s);
         R* to = qobject_cast<R*>(r);
@@ -74,7 +75,6 @@ Wire wire(const char* sender, Signal signal, const char* receiver, Slot slot)
             return Found::WrongClass;
         return QObject::disconnect(from, signal, to, slot) ? Found::Connected : Found::Missing;
     };
-    w.take_rest = [signal](QObject* s) { return QObject::disconnect(qobject_cast<S*>(s), signal, nullptr, nullptr); };
     return w;
 }
 
@@ -175,31 +175,45 @@ QObject* find_object(QtMainWindow* window, const char* name)
     return found.size() == 1 ? found.front() : nullptr;
 }
 
+// How many connections leave a signal (QObject::receivers is protected).
+struct ReceiverCount : QObject {
+    static int of(const QObject* sender, const QByteArray& signal)
+    {
+        const QByteArray code = "2" + signal;   // the form SIGNAL() gives
+        return (sender->*(&ReceiverCount::receivers))(code.constData());
+    }
+};
+
 } // namespace
 
-// Each row is connected, between those two objects, with that signal and
-// that slot; and the signals of the rows reach nothing else.
-TEST(MainWindowConnections, EveryRowIsConnectedAndNothingElse)
+// Each row is connected once, between those two objects, with that signal
+// and that slot, and the signals of the rows reach nothing else.
+TEST(MainWindowConnections, EveryRowIsConnectedOnceAndNothingElse)
 {
     QtMainWindow* window = nullptr;
     ASSERT_TRUE(open_main_window(window));
 
     const std::vector<Wire> wires = main_window_wires();
-    for (size_t i = 0; i < wires.size(); ++i) {
-        const Wire& w = wires[i];
-        SCOPED_TRACE("row " + std::to_string(i + 1) + ": " + w.sender + " " + w.signal.toStdString() + " -> "
-                     + w.receiver);
+    std::vector<std::pair<QObject*, QObject*>> objects;
+    std::map<std::pair<QObject*, QByteArray>, int> rows_per_signal;
+    for (const Wire& w : wires) {
         QObject* sender = find_object(window, w.sender);
         QObject* receiver = find_object(window, w.receiver);
         ASSERT_NE(sender, nullptr) << "no single object " << w.sender;
         ASSERT_NE(receiver, nullptr) << "no single object " << w.receiver;
-        EXPECT_EQ(w.take(sender, receiver), Found::Connected);
+        objects.emplace_back(sender, receiver);
+        ++rows_per_signal[{sender, w.signal}];
     }
+    for (const auto& [signal, rows] : rows_per_signal)
+        EXPECT_EQ(ReceiverCount::of(signal.first, signal.second), rows)
+            << signal.first->objectName().toStdString() << " " << signal.second.toStdString();
 
-    // With the rows gone, nothing listens to their signals any more.
-    for (const Wire& w : wires)
-        EXPECT_FALSE(w.take_rest(find_object(window, w.sender)))
-            << w.sender << " " << w.signal.toStdString() << " reaches a receiver that is not listed";
+    // Taking a row's connection away succeeds only when it was there.
+    for (size_t i = 0; i < wires.size(); ++i) {
+        const Wire& w = wires[i];
+        EXPECT_EQ(w.take(objects[i].first, objects[i].second), Found::Connected)
+            << "row " << i + 1 << ": " << w.sender << " " << w.signal.toStdString() << " -> " << w.receiver;
+    }
 
     delete window;
 }
