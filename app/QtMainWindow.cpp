@@ -147,12 +147,15 @@ void QtMainWindow::make_connections()
     // The editor dialogs and their panels to the view, and the view's
     // answers to them: the clipping, measure and transfer-function editors
     // come before the volume editor, the flood-fill panel and the domain
-    // editor after it.
+    // editor after it. Each editor's reload, undo and close go to the view.
+    const auto connect_edits = [v](EditTabDialog* d) {
+        QObject::connect(d, &EditTabDialog::reload_signal, v, &QtGLWidget::reload_slot);
+        QObject::connect(d, &EditTabDialog::undo_signal, v, &QtGLWidget::undo_slot);
+        QObject::connect(d, &EditTabDialog::close_signal, v, &QtGLWidget::close_slot);
+    };
     // The clipping editor.
     QtTransformEditorDialogue* ce = transform_editor;
-    connect(ce, &QtTransformEditorDialogue::reload_signal, v, &QtGLWidget::reload_slot);
-    connect(ce, &QtTransformEditorDialogue::undo_signal, v, &QtGLWidget::undo_slot);
-    connect(ce, &QtTransformEditorDialogue::close_signal, v, &QtGLWidget::close_slot);
+    connect_edits(ce);
     connect(ce, &QtTransformEditorDialogue::clip_signal, v, &QtGLWidget::clip_slot);
     QtCLippingWidget* clipping = ce->cliptab;
     connect(clipping, &QtCLippingWidget::cutplane_select_signal, v, &QtGLWidget::cutplane_select_slot);
@@ -178,9 +181,7 @@ void QtMainWindow::make_connections()
     // The transfer-function editor and its panels; the RGB remap shares the
     // view's HSV remap slot.
     QtTransferFunctionEditorDialogue* te = transfer_editor;
-    connect(te, &QtTransferFunctionEditorDialogue::reload_signal, v, &QtGLWidget::reload_slot);
-    connect(te, &QtTransferFunctionEditorDialogue::undo_signal, v, &QtGLWidget::undo_slot);
-    connect(te, &QtTransferFunctionEditorDialogue::close_signal, v, &QtGLWidget::close_slot);
+    connect_edits(te);
     connect(te->transfertab, &QtTransferFunctionWidget::transfer_function_signal, v,
             &QtGLWidget::transfer_function_slot);
     connect(te->transfertab, &QtTransferFunctionWidget::rebuild_histogram_signal, v,
@@ -202,9 +203,7 @@ void QtMainWindow::make_connections()
 
     // The volume editor and its panels.
     QtVolumeEditorDialogue* ve = volume_editor;
-    connect(ve, &QtVolumeEditorDialogue::reload_signal, v, &QtGLWidget::reload_slot);
-    connect(ve, &QtVolumeEditorDialogue::undo_signal, v, &QtGLWidget::undo_slot);
-    connect(ve, &QtVolumeEditorDialogue::close_signal, v, &QtGLWidget::close_slot);
+    connect_edits(ve);
     connect(ve->isovaluetab, &QtIsoSurfaceWidget::isosurface_signal, v, &QtGLWidget::isosurface_slot);
     connect(ve->threshold_tab, &QtThresholdWidget::threshold_signal, v, &QtGLWidget::threshold_slot);
     connect(ve->threshold_tab, &QtThresholdWidget::thresholdmin_signal, v, &QtGLWidget::thresholdmin_slot);
