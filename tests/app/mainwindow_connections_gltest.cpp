@@ -21,6 +21,9 @@
 #include "MainWindowDriver.h"
 #include "QtBrightContWidget.h"
 #include "QtCLippingWidget.h"
+#include "QtDomainEditorDialogue.h"
+#include "QtDomainWidget.h"
+#include "QtFloodFillWidget.h"
 #include "QtFilterWidget.h"
 #include "QtHSVRemapWidget.h"
 #include "QtIsoSurfaceWidget.h"
@@ -80,8 +83,7 @@ Wire wire(const char* sender, Signal signal, const char* receiver, Slot slot)
 
 // By object name: "window" is the main window itself, "editor" the central
 // window, "glvoxel" the 3D view, "xylb", "xzlb" and "yzlb" the slice frames;
-// the editor dialogs and their panels by their own names. Rows that involve
-// the domain editor, its panels or the flood fill are not listed here.
+// the editor dialogs and their panels by their own names.
 std::vector<Wire> main_window_wires()
 {
     return {
@@ -152,15 +154,43 @@ std::vector<Wire> main_window_wires()
         wire("bricon_tab", &QtBrightContWidget::auto_levels_signal, "glvoxel", &QtGLWidget::auto_levels_slot),
         wire("bricon_tab", &QtBrightContWidget::auto_cont_signal, "glvoxel", &QtGLWidget::auto_cont_slot),
         wire("bricon_tab", &QtBrightContWidget::brightcontrast_signal, "glvoxel", &QtGLWidget::brightcontrast_slot),
-        // The view back to the measure and scale panels, the central window
-        // and the main window.
+        // The flood-fill panel to the view; its kept preview to the domain list.
+        wire("floodfill_tab", &QtFloodFillWidget::channel_choice_signal, "glvoxel", &QtGLWidget::channel_choice_slot),
+        wire("floodfill_tab", &QtFloodFillWidget::ffill_seed_signal, "glvoxel", &QtGLWidget::ffill_seed_slot),
+        wire("floodfill_tab", &QtFloodFillWidget::ffill_region_signal, "glvoxel", &QtGLWidget::ffill_region_slot),
+        wire("floodfill_tab", &QtFloodFillWidget::ffill_labeler_signal, "glvoxel", &QtGLWidget::ffill_labeler_slot),
+        wire("floodfill_tab", &QtFloodFillWidget::ffill_depth_signal, "glvoxel", &QtGLWidget::ffill_depth_slot),
+        wire("floodfill_tab", &QtFloodFillWidget::ffill_gain_signal, "glvoxel", &QtGLWidget::ffill_gain_slot),
+        wire("floodfill_tab", &QtFloodFillWidget::ffill_gainSeeded_signal, "glvoxel", &QtGLWidget::ffill_gainSeeded_slot),
+        wire("floodfill_tab", &QtFloodFillWidget::ffill_seed_preview_signal, "glvoxel", &QtGLWidget::ffill_seed_preview_slot),
+        wire("floodfill_tab", &QtFloodFillWidget::ffill_region_preview_signal, "glvoxel", &QtGLWidget::ffill_region_preview_slot),
+        wire("floodfill_tab", &QtFloodFillWidget::ffill_labeler_preview_signal, "glvoxel", &QtGLWidget::ffill_labeler_preview_slot),
+        wire("floodfill_tab", &QtFloodFillWidget::ffill_depth_preview_signal, "glvoxel", &QtGLWidget::ffill_depth_preview_slot),
+        wire("floodfill_tab", &QtFloodFillWidget::ffill_gain_preview_signal, "glvoxel", &QtGLWidget::ffill_gain_preview_slot),
+        wire("floodfill_tab", &QtFloodFillWidget::ffill_gainSeeded_preview_signal, "glvoxel", &QtGLWidget::ffill_gainSeeded_preview_slot),
+        wire("floodfill_tab", &QtFloodFillWidget::add_domain_with_popup_signal, "domaintab", &QtDomainWidget::add_domain_with_popup_slot),
+        // The domain editor and the domain list to the view.
+        wire("domaintab", &QtDomainWidget::display_domains_signal, "glvoxel", &QtGLWidget::display_domains_slot),
+        wire("domaintab", &QtDomainWidget::display_domains_and_tissue_signal, "glvoxel", &QtGLWidget::display_domains_and_tissue_slot),
+        wire("QtDomainEditor", &QtDomainEditorDialogue::reset_signal, "glvoxel", &QtGLWidget::domainreset_slot),
+        wire("domaintab", &QtDomainWidget::save_domains_signal, "glvoxel", &QtGLWidget::save_domains_slot),
+        wire("domaintab", &QtDomainWidget::load_domains_signal, "glvoxel", &QtGLWidget::load_domains_slot),
+        wire("domaintab", &QtDomainWidget::add_domains_from_file_signal, "glvoxel", &QtGLWidget::add_domains_from_file_slot),
+        // Every load drops a preview that the flood-fill panel still holds.
+        wire("window", &QtMainWindow::load_begins_signal, "floodfill_tab", &QtFloodFillWidget::volume_loading_slot),
+        // The view back to the panels, the central window and the main window.
+        wire("glvoxel", &QtGLWidget::seedpoint_signal, "floodfill_tab", &QtFloodFillWidget::seedpoint_slot),
         wire("glvoxel", &QtGLWidget::linesegment_sendinfo_signal, "measuretab", &QtMeasureWidget::linesegment_sendinfo_slot),
         wire("glvoxel", &QtGLWidget::cancel_linesegment_signal, "measuretab", &QtMeasureWidget::cancel_linesegment_slot),
         wire("glvoxel", &QtGLWidget::start_linesegment_signal, "measuretab", &QtMeasureWidget::start_linesegment_slot),
         wire("glvoxel", &QtGLWidget::end_linesegment_signal, "measuretab", &QtMeasureWidget::end_linesegment_slot),
         wire("glvoxel", &QtGLWidget::linesegment_add_signal, "measuretab", &QtMeasureWidget::linesegment_add_slot),
+        wire("glvoxel", &QtGLWidget::ffillinfo_signal, "floodfill_tab", &QtFloodFillWidget::ffillinfo_slot),
         wire("glvoxel", &QtGLWidget::scale_signal, "scaletab", &QtScaleWidget::scale_slot),
+        wire("glvoxel", &QtGLWidget::add_domain_signal, "domaintab", &QtDomainWidget::add_domain_slot),
+        wire("glvoxel", &QtGLWidget::add_domain_with_popup_signal, "domaintab", &QtDomainWidget::add_domain_with_popup_slot),
         wire("glvoxel", &QtGLWidget::arc_mode_signal, "window", &QtMainWindow::arc_mode_slot),
+        wire("glvoxel", &QtGLWidget::preview_domain_done_signal, "floodfill_tab", &QtFloodFillWidget::preview_domain_done_slot),
         wire("glvoxel", &QtGLWidget::frames_redraw_signal, "editor", &QtGLObjectWindow::frames_redraw_slot),
         wire("glvoxel", &QtGLWidget::dragndrop_signal, "window", &QtMainWindow::dragndrop_slot)
     };
