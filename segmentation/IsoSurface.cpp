@@ -12,10 +12,6 @@
 
 #include <omp.h>
 
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
-
 #include "CoreHooks.h"
 
 namespace {
@@ -306,20 +302,6 @@ const signed char tri_table[256][16] = {
 constexpr double one_third = 0.3333333333333333;
 
 } // namespace
-
-void prefer_huge_pages(void* data, std::size_t bytes)
-{
-#ifdef __linux__
-    constexpr std::uintptr_t huge = std::uintptr_t(2) << 20;
-    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + huge - 1) & ~(huge - 1);
-    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(huge - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    (void)data;
-    (void)bytes;
-#endif
-}
 
 namespace {
 
@@ -710,7 +692,13 @@ void IsoSurface::march_all(std::vector<int>* list, int i_begin, int i_end)
     const std::size_t mask_budget = std::size_t(8) << 20;
     const std::size_t per_position = std::size_t(nb) * row_words * sizeof(std::uint64_t);
     const int wide = int(std::min<std::size_t>(std::size_t(nx), mask_budget / per_position));
-    const int block = std::min(nx, std::max({32, 2 * span, wide}));
+    // A slab needs the x positions of its own planes only: a block reaching
+    // past them would read (and clear masks for) voxels no cell here uses.
+    const int i_first = std::max(0, i_begin), i_last = std::min(n, i_end) - 1;
+    if (i_last < i_first)
+        return;
+    const int needed = ax.high[std::size_t(i_last)] - ax.low[std::size_t(i_first)] + 1;
+    const int block = std::min({nx, needed, std::max({32, 2 * span, wide})});
     std::vector<std::uint64_t> masks(std::size_t(block) * nb * row_words);
     std::vector<unsigned char> inside(std::size_t(block) * nc);
     int first = 0, count = 0;
