@@ -596,6 +596,7 @@ void IsoSurface::flush_pending()
             std::vector<Vector> bigger;
             bigger.reserve(std::max(mesh.vertices.size(), mesh.colours.capacity() + mesh.colours.capacity() / 2));
             prefer_huge_pages(bigger.data(), bigger.capacity() * sizeof(Vector));
+            fault_in_parallel(bigger.data(), mesh.vertices.size() * sizeof(Vector));
             bigger.insert(bigger.end(), mesh.colours.begin(), mesh.colours.end());
             mesh.colours.swap(bigger);
         }
@@ -931,12 +932,13 @@ void IsoSurface::march_slabs(std::vector<int>* list)
         before_faces.erase(std::unique(before_faces.begin(), before_faces.end()), before_faces.end());
     }
 
-    // Everything is sized once; then each slab copies its part in place.
-    mesh.vertices.resize(vertex_total);
-    mesh.normals.resize(vertex_total);
-    mesh.faces.resize(face_total);
+    // Everything is sized once, its pages faulted in on every core; then
+    // each slab copies its part in place.
+    resize_for_parallel_writes(mesh.vertices, vertex_total);
+    resize_for_parallel_writes(mesh.normals, vertex_total);
+    resize_for_parallel_writes(mesh.faces, face_total);
     if (list)
-        list->resize(list_total);
+        resize_for_parallel_writes(*list, list_total);
     // Local-to-global vertex indices, one list per slab, made before the
     // threads start so that nothing inside them allocates.
     std::vector<std::vector<int>> globals(static_cast<std::size_t>(slabs));
