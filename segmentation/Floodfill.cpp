@@ -453,38 +453,21 @@ void expand_cells(const Grid& g, const Cell* cells, std::size_t count, const Acc
 
 // Buffers of a layered fill, kept across the regions of one fill. On many
 // threads a layer is held as one list per thread (what that thread
-// claimed), read in pieces over all the lists.
+// claimed), read as one sequence cut in pieces.
 struct LayerBuffers {
     std::vector<Cell> layer, next, stack;
-    std::vector<std::vector<Cell>> own, own_next, own_stack;   // per thread
-    std::vector<std::pair<std::size_t, std::size_t>> pieces;   // (list, first cell)
+    std::vector<std::vector<Cell>> own[2], own_stack;   // per thread; own[round & 1] is read in a round
 
-    // Cuts the per-thread lists into pieces of at most `piece` cells;
-    // returns the number of cells.
-    std::size_t cut(std::size_t piece)
-    {
-        pieces.clear();
-        std::size_t total = 0;
-        for (std::size_t t = 0; t < own.size(); ++t) {
-            for (std::size_t k = 0; k < own[t].size(); k += piece)
-                pieces.emplace_back(t, k);
-            total += own[t].size();
-        }
-        return total;
-    }
-
-    // The single list `layer` becomes the first thread's list.
+    // The single list `layer` becomes the first thread's list of round 0.
     void spread(std::size_t threads)
     {
-        own.resize(threads);
-        own_next.resize(threads);
+        for (auto& lists : own) {
+            lists.resize(threads);
+            for (auto& list : lists)
+                list.clear();
+        }
         own_stack.resize(threads);
-        for (auto& list : own)
-            list.clear();
-        for (auto& list : own_next)
-            list.clear();
-        own[0].swap(layer);
-        layer.clear();
+        own[0][0].swap(layer);
     }
 };
 
@@ -509,41 +492,52 @@ std::size_t expand_some(const Grid& g, const Cell* cells, std::size_t count, con
     return taken;
 }
 
-// Runs rounds on every thread over the claimed cells in b.own, in pieces:
-// step(cells, count, stack, out) takes a piece, claims into the thread's
-// own out list and returns the number of cells it took; what the threads
-// claim makes the next round. Stops when a round claims nothing or after
-// max_rounds rounds (the last round's claims stay in b.own). One team of
-// threads runs all rounds, meeting twice a round. Returns the cells taken.
+// Runs rounds on every thread over the claimed cells in b.own[0], in
+// pieces: step(cells, count, stack, out) takes a piece, claims into the
+// thread's own out list and returns the number of cells it took; what the
+// threads claim makes the next round. Stops when a round claims nothing or
+// after max_rounds rounds (the last round's claims stay claimed). One team
+// of threads runs all rounds and meets once a round, at the end of its
+// shared loop: then every thread sees the same lists and decides alike
+// whether to go on. Returns the number of cells taken.
 template <class Step>
 std::size_t rounds_on_all_threads(LayerBuffers& b, std::size_t piece, long max_rounds, Step step)
 {
+    const std::size_t lists = b.own[0].size();
     std::size_t taken = 0;
-    std::size_t count = b.cut(piece);
-    long round = 0;
-    bool stop = count == 0 || max_rounds <= 0;
-#pragma omp parallel num_threads(int(b.own.size()))
+#pragma omp parallel num_threads(int(lists))
     {
-        const std::size_t me = std::size_t(omp_get_thread_num());
-        while (!stop) {
-            std::vector<Cell>& out = b.own_next[me];
+        const std::size_t me = std::size_t(omp_get_thread_num()), team = std::size_t(omp_get_num_threads());
+        for (long round = 0; round < max_rounds; ++round) {
+            const std::vector<std::vector<Cell>>& in = b.own[round & 1];
+            std::vector<std::vector<Cell>>& out = b.own[(round + 1) & 1];
+            std::size_t total = 0;
+            for (const auto& list : in)
+                total += list.size();
+            if (total == 0)
+                break;
+            // The out lists were last read in the round before, which has
+            // ended; in this round each thread writes only its own.
+            for (std::size_t t = me; t < lists; t += team)
+                out[t].clear();
             std::size_t mine = 0;
 #pragma omp for schedule(dynamic, 1)
-            for (std::size_t p = 0; p < b.pieces.size(); ++p) {
-                const std::vector<Cell>& list = b.own[b.pieces[p].first];
-                const std::size_t first = b.pieces[p].second;
-                mine += step(list.data() + first, std::min(piece, list.size() - first), b.own_stack[me], out);
+            for (std::size_t p = 0; p < (total + piece - 1) / piece; ++p) {
+                // Cells [p * piece, end) of the lists read one after another.
+                std::size_t at = p * piece, end = std::min(total, at + piece), t = 0;
+                while (at >= in[t].size()) {
+                    at -= in[t].size();
+                    ++t;
+                }
+                for (std::size_t left = end - p * piece; left > 0; ++t, at = 0) {
+                    const std::size_t count = std::min(left, in[t].size() - at);
+                    if (count > 0)
+                        mine += step(in[t].data() + at, count, b.own_stack[me], out[me]);
+                    left -= count;
+                }
             }
 #pragma omp atomic
             taken += mine;
-#pragma omp single
-            {
-                b.own.swap(b.own_next);
-                for (auto& list : b.own_next)
-                    list.clear();
-                count = b.cut(piece);
-                stop = count == 0 || ++round >= max_rounds;
-            }
         }
     }
     return taken;
