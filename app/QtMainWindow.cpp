@@ -10,12 +10,16 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include "ListDomain.h"
 #include "QtBrightContWidget.h"
 #include "QtFilterWidget.h"
 #include "QtGLObjectWindow.h"
 #include "QtCLippingWidget.h"
+#include "QtDomainEditorDialogue.h"
+#include "QtDomainWidget.h"
 #include "QtGLWidget.h"
 #include "QtHSVRemapWidget.h"
+#include "QtFloodFillWidget.h"
 #include "QtHistogram.h"
 #include "QtIsoSurfaceWidget.h"
 #include "QtMeasureEditorDialogue.h"
@@ -55,12 +59,13 @@ QtMainWindow::QtMainWindow(QWidget* parent) : QMainWindow(parent)
     // The editor dialogs (transfer function "QtTransferFunction", volume
     // "QtVolumeEditor", clipping "QtTransformEditor", measure
     // "QtMeasureEditor", domain "QtDomainEditor", view "QtViewEditor") are
-    // created here, hidden, in that order, once they exist; the
-    // transfer-function editor then becomes the renderer's histogram owner.
+    // created here, hidden, in that order; the transfer-function editor
+    // then becomes the renderer's histogram owner.
     transfer_editor = new QtTransferFunctionEditorDialogue(this, "QtTransferFunction", false);
     volume_editor = new QtVolumeEditorDialogue(this, "QtVolumeEditor", false);
     transform_editor = new QtTransformEditorDialogue(this, "QtTransformEditor", false);
     measure_editor = new QtMeasureEditorDialogue(this, "QtMeasureEditor", false);
+    domain_editor = new QtDomainEditorDialogue(this, "QtDomainEditor", false);
     view_editor = new QtViewEditorDialogue(this, "QtViewEditor", false);
     make_histogram_owner();
 
@@ -139,10 +144,10 @@ void QtMainWindow::make_connections()
     connect(xy, &QtSliceFrame::end_linesegment_signal, v, &QtGLWidget::end_linesegment_slot);
     connect(yz, &QtSliceFrame::end_linesegment_signal, v, &QtGLWidget::end_linesegment_slot);
 
-    // The editor dialogs and their panels are connected to the view here
-    // once they exist, and the view's answers to them: the clipping, measure
-    // and transfer-function editors come before the volume editor, the
-    // flood-fill panel and the domain editor after it.
+    // The editor dialogs and their panels to the view, and the view's
+    // answers to them: the clipping, measure and transfer-function editors
+    // come before the volume editor, the flood-fill panel and the domain
+    // editor after it.
     // The clipping editor.
     QtTransformEditorDialogue* ce = transform_editor;
     connect(ce, &QtTransformEditorDialogue::reload_signal, v, &QtGLWidget::reload_slot);
@@ -210,6 +215,42 @@ void QtMainWindow::make_connections()
     connect(ve->bricon_tab, &QtBrightContWidget::auto_levels_signal, v, &QtGLWidget::auto_levels_slot);
     connect(ve->bricon_tab, &QtBrightContWidget::auto_cont_signal, v, &QtGLWidget::auto_cont_slot);
     connect(ve->bricon_tab, &QtBrightContWidget::brightcontrast_signal, v, &QtGLWidget::brightcontrast_slot);
+
+    // The flood-fill panel: fills and previews to the view; a kept preview
+    // to the domain list.
+    QtFloodFillWidget* ff = domain_editor->floodfill_tab;
+    QtDomainWidget* dl = domain_editor->domaintab;
+    connect(ff, &QtFloodFillWidget::channel_choice_signal, v, &QtGLWidget::channel_choice_slot);
+    connect(ff, &QtFloodFillWidget::ffill_seed_signal, v, &QtGLWidget::ffill_seed_slot);
+    connect(ff, &QtFloodFillWidget::ffill_region_signal, v, &QtGLWidget::ffill_region_slot);
+    connect(ff, &QtFloodFillWidget::ffill_labeler_signal, v, &QtGLWidget::ffill_labeler_slot);
+    connect(ff, &QtFloodFillWidget::ffill_depth_signal, v, &QtGLWidget::ffill_depth_slot);
+    connect(ff, &QtFloodFillWidget::ffill_gain_signal, v, &QtGLWidget::ffill_gain_slot);
+    connect(ff, &QtFloodFillWidget::ffill_gainSeeded_signal, v, &QtGLWidget::ffill_gainSeeded_slot);
+    connect(ff, &QtFloodFillWidget::ffill_seed_preview_signal, v, &QtGLWidget::ffill_seed_preview_slot);
+    connect(ff, &QtFloodFillWidget::ffill_region_preview_signal, v, &QtGLWidget::ffill_region_preview_slot);
+    connect(ff, &QtFloodFillWidget::ffill_labeler_preview_signal, v, &QtGLWidget::ffill_labeler_preview_slot);
+    connect(ff, &QtFloodFillWidget::ffill_depth_preview_signal, v, &QtGLWidget::ffill_depth_preview_slot);
+    connect(ff, &QtFloodFillWidget::ffill_gain_preview_signal, v, &QtGLWidget::ffill_gain_preview_slot);
+    connect(ff, &QtFloodFillWidget::ffill_gainSeeded_preview_signal, v, &QtGLWidget::ffill_gainSeeded_preview_slot);
+    connect(ff, &QtFloodFillWidget::add_domain_with_popup_signal, dl, &QtDomainWidget::add_domain_with_popup_slot);
+
+    // The domain editor and the domain list to the view.
+    connect(dl, &QtDomainWidget::display_domains_signal, v, &QtGLWidget::display_domains_slot);
+    connect(dl, &QtDomainWidget::display_domains_and_tissue_signal, v, &QtGLWidget::display_domains_and_tissue_slot);
+    connect(domain_editor, &QtDomainEditorDialogue::reset_signal, v, &QtGLWidget::domainreset_slot);
+    connect(dl, &QtDomainWidget::save_domains_signal, v, &QtGLWidget::save_domains_slot);
+    connect(dl, &QtDomainWidget::load_domains_signal, v, &QtGLWidget::load_domains_slot);
+    connect(dl, &QtDomainWidget::add_domains_from_file_signal, v, &QtGLWidget::add_domains_from_file_slot);
+
+    // The view's answers to the flood-fill panel and the domain list.
+    connect(v, &QtGLWidget::seedpoint_signal, ff, &QtFloodFillWidget::seedpoint_slot);
+    connect(v, &QtGLWidget::ffillinfo_signal, ff, &QtFloodFillWidget::ffillinfo_slot);
+    connect(v, &QtGLWidget::add_domain_signal, dl, &QtDomainWidget::add_domain_slot);
+    connect(v, &QtGLWidget::add_domain_with_popup_signal, dl, &QtDomainWidget::add_domain_with_popup_slot);
+    connect(v, &QtGLWidget::preview_domain_done_signal, ff, &QtFloodFillWidget::preview_domain_done_slot);
+    // A preview made on the volume being replaced is never handed over.
+    connect(this, &QtMainWindow::load_begins_signal, ff, &QtFloodFillWidget::volume_loading_slot);
 
     // The view back to the central window and the main window.
     connect(v, &QtGLWidget::arc_mode_signal, this, &QtMainWindow::arc_mode_slot);
@@ -299,6 +340,7 @@ void QtMainWindow::measure_editor_event()
 
 void QtMainWindow::domain_editor_event()
 {
+    domain_editor->show();
     view()->update();
     update();
 }

@@ -12,6 +12,7 @@ class QMenu;
 class QStatusBar;
 class QtGLObjectWindow;
 class QtGLWidget;
+class QtDomainEditorDialogue;
 class QtMeasureEditorDialogue;
 class QtTransferFunctionEditorDialogue;
 class QtTransformEditorDialogue;
@@ -32,12 +33,12 @@ public:
     int channel_choice = 0;   // ChannelMode of the last "Load Channels" choice; 0 none
 
     QtGLObjectWindow* central = nullptr;
-    // The editor dialogs (transfer function, volume, measure, clipping,
-    // domain, view) are created here once they exist.
+    // The editor dialogs, created hidden at start-up.
     QtTransferFunctionEditorDialogue* transfer_editor = nullptr;   // "QtTransferFunction"
     QtVolumeEditorDialogue* volume_editor = nullptr;               // "QtVolumeEditor"
     QtTransformEditorDialogue* transform_editor = nullptr;         // "QtTransformEditor", clipping
     QtMeasureEditorDialogue* measure_editor = nullptr;             // "QtMeasureEditor"
+    QtDomainEditorDialogue* domain_editor = nullptr;               // "QtDomainEditor"; no menu item shows it
     QtViewEditorDialogue* view_editor = nullptr;                   // "QtViewEditor"; nothing shows it
 
     QDialog* movie_chooser = nullptr;     // the most recent chooser of each kind,

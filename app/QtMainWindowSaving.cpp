@@ -6,6 +6,8 @@
 #include <QStatusBar>
 
 #include "Chooser.h"
+#include "QtDomainEditorDialogue.h"
+#include "QtDomainWidget.h"
 #include "QtGLObjectWindow.h"
 #include "QtGLWidget.h"
 
@@ -114,9 +116,8 @@ void QtMainWindow::movie_sectionsXYZ_event() { view()->movie_sectionsXYZ(); }
 void QtMainWindow::movie_domains_event() { view()->movie_domains(movie_domain_list()); }
 void QtMainWindow::movie_domains2_event() { view()->movie_domains2(movie_domain_list()); }
 
+// The domain list panel's list, whatever is ticked.
 ListDomain* QtMainWindow::movie_domain_list()
 {
-    // The domain list panel's list, once the domain editor exists; until
-    // then the domain movies fade the tissue alone.
-    return nullptr;
+    return domain_editor->domaintab->domains.get();
 }

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "EditorChoosers.h"
@@ -135,6 +136,35 @@ TEST_F(ClippingEditor, ShowAllAndResetsReadTheStateBeforeThePress)
     tab->resetCurrentButton->click();
     EXPECT_EQ(resetcurrent.size(), 1);
     EXPECT_EQ(select.size(), 1);   // resets select nothing themselves
+}
+
+// The mouse press alone sends, before the button toggles; the release
+// toggles it and sends nothing more.
+TEST_F(ClippingEditor, SlotsRunOnThePress)
+{
+    QPushButton* plane3 = tab->planeButtons[2];
+    QTest::mousePress(plane3, Qt::LeftButton);
+    EXPECT_EQ(selections(), std::vector<int>{2});
+    EXPECT_FALSE(plane3->isChecked());
+    QTest::mouseRelease(plane3, Qt::LeftButton);
+    EXPECT_TRUE(plane3->isChecked());
+    EXPECT_EQ(select.size(), 1);
+
+    QTest::mousePress(tab->showAllButton, Qt::LeftButton);
+    ASSERT_EQ(showall.size(), 1);
+    EXPECT_EQ(showall[0][0].toInt(), 1);
+    EXPECT_FALSE(tab->showAllButton->isChecked());
+    QTest::mouseRelease(tab->showAllButton, Qt::LeftButton);
+    EXPECT_EQ(showall.size(), 1);
+
+    QTest::mousePress(tab->resetCurrentButton, Qt::LeftButton);
+    EXPECT_EQ(resetcurrent.size(), 1);
+    QTest::mouseRelease(tab->resetCurrentButton, Qt::LeftButton);
+    QTest::mousePress(tab->resetAllButton, Qt::LeftButton);
+    EXPECT_EQ(resetall.size(), 1);
+    EXPECT_EQ(planes_on(), "");
+    QTest::mouseRelease(tab->resetAllButton, Qt::LeftButton);
+    EXPECT_EQ(resetall.size(), 1);
 }
 
 TEST_F(ClippingEditor, DialogSignals)

@@ -1,0 +1,299 @@
+// The domain editor in the main window, on a two-blob volume loaded by a
+// real drop: fills picked in the slice views, previews and their hand-over,
+// the combinations, the display over the tissue, the properties box,
+// deleting, the ".lgd" round trip through the view's file slots, a load
+// dropping a held preview, and the domain movie reading the panel's list.
+// Every modal box is answered through the chooser hooks.
+#include <memory>
+#include <vector>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "DomainPanelChecks.h"
+#include "ListDomain.h"
+#include "MainWindowDriver.h"
+#include "QtDomainEditorDialogue.h"
+#include "QtDomainWidget.h"
+#include "QtFloodFillWidget.h"
+#include "QtSliceFrame.h"
+#include "SyntheticVolumes.h"
+#include "VoxelRgba.h"
+
+namespace {
+
+constexpr int W = 32, H = 32, D = 32;   // a cube: the RAW loader pads other grids
+constexpr int kBlobVoxels = 6 * 4 * 4;   // x 4..9 or 20..25, y and z 2..5
+
+bool in_blob(int x, int y, int z, int x0)
+{
+    return x >= x0 && x <= x0 + 5 && y >= 2 && y <= 5 && z >= 2 && z <= 5;
+}
+
+// Two separate grey boxes, RGBA (200, 200, 200, 200), in an empty grid.
+std::vector<unsigned char> two_blobs()
+{
+    std::vector<unsigned char> data(size_t(W) * H * D * 4, 0);
+    for (int z = 0; z < D; ++z)
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                if (in_blob(x, y, z, 4) || in_blob(x, y, z, 20))
+                    for (int c = 0; c < 4; ++c)
+                        data[((size_t(z) * H + y) * W + x) * 4 + c] = 200;
+    return data;
+}
+
+class DomainEditorInWindow : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString volume_file;
+    QtMainWindow* window = nullptr;
+    QtGLWidget* view = nullptr;
+    QtDomainEditorDialogue* editor = nullptr;
+    QtFloodFillWidget* fill = nullptr;
+    QtDomainWidget* list = nullptr;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        volume_file = dir.filePath("blobs.dat");
+        ASSERT_TRUE(write_raw_pair(volume_file.toStdString(), W, H, D, 4, two_blobs()));
+        ASSERT_TRUE(open_main_window(window));
+        view = window->view();
+        editor = window->domain_editor;
+        ASSERT_NE(editor, nullptr);
+        fill = editor->floodfill_tab;
+        list = editor->domaintab;
+        load();
+    }
+    void TearDown() override { delete window; }
+
+    void load()
+    {
+        ASSERT_TRUE(drop_on_view(view, volume_file));
+        ASSERT_EQ(view->working.texwidth, W);
+        ASSERT_EQ(view->working.texdepth, D);
+    }
+
+    // A click on voxel (x, y) of XY slice z, the label the size of the grid.
+    void pick(int x, int y, int z)
+    {
+        emit window->central->xy_frame->pixel_signal(x, y, z, 0, 0, 0, x, y, W, H);
+        ASSERT_EQ(int(view->renderer.picked_voxel.x), x);
+    }
+
+    void depth_mode()
+    {
+        editor->showPage(fill);
+        emit fill->modeList->activated(1);
+        fill->findChild<QSlider*>("ffilldepth_slider")->setValue(500);
+    }
+
+    void operation(const QString& text)
+    {
+        editor->showPage(list);
+        list->operationsList->setCurrentText(text);
+        editor->applyButton()->click();
+    }
+
+    const VolDomain& named(const QString& name)
+    {
+        return *list->domains->domains.at(size_t(list->name_map.value(name, -1)));
+    }
+
+    // Whether every voxel of `d` lies in the blob starting at x0.
+    static bool all_in_blob(const VolDomain& d, int x0)
+    {
+        for (int32_t i : d.voxels)
+            if (!in_blob(i % W, (i / W) % H, i / (W * H), x0))
+                return false;
+        return true;
+    }
+};
+
+} // namespace
+
+TEST_F(DomainEditorInWindow, CreatedHiddenAndShownByItsOpener)
+{
+    EXPECT_EQ(window->findChild<QtDomainEditorDialogue*>("QtDomainEditor"), editor);
+    EXPECT_EQ(editor->parent(), window);
+    EXPECT_FALSE(editor->isVisible());
+    window->domain_editor_event();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(editor));
+    editor->cancelButton()->click();
+    EXPECT_FALSE(editor->isVisible());
+}
+
+TEST_F(DomainEditorInWindow, FillCombineShowEditDeleteSaveLoadAndImport)
+{
+    DomainScript script;
+    QSignalSpy fills(fill, &QtFloodFillWidget::ffill_depth_signal);
+    QSignalSpy sizes(view, &QtGLWidget::ffillinfo_signal);
+
+    // Pick, Preview, Apply: the previewed domain itself becomes "default".
+    depth_mode();
+    pick(6, 3, 3);
+    editor->defaultButton()->click();
+    ASSERT_NE(fill->preview_domain, nullptr);
+    EXPECT_FALSE(fill->dirty);
+    EXPECT_EQ(voxel(view->working, 6, 3, 3).r, 255);   // painted
+    EXPECT_EQ(sizes.size(), 1);
+    script.boxes.push_back({"OK", QString(), -1, false});
+    editor->applyButton()->click();
+    EXPECT_EQ(fills.size(), 0);
+    EXPECT_EQ(script.boxes_seen, std::vector<QString>{"line-segment-properties"});
+    ASSERT_EQ(item_texts(*list), std::vector<QString>{"default"});
+    EXPECT_EQ(int(named("default").size()), kBlobVoxels);
+    EXPECT_TRUE(all_in_blob(named("default"), 4));
+    EXPECT_EQ(named("default").colour.x, 255);
+    EXPECT_EQ(fill->preview_domain, nullptr);
+
+    // A second fill in the other blob: the pick marks the panel dirty, so
+    // Apply fills, and the list makes the name unique.
+    pick(22, 4, 4);
+    EXPECT_TRUE(fill->dirty);
+    script.boxes.push_back({"OK", QString(), -1, false});
+    editor->applyButton()->click();
+    EXPECT_EQ(fills.size(), 1);
+    ASSERT_EQ(item_texts(*list), (std::vector<QString>{"default", "default[2]"}));
+    EXPECT_EQ(int(named("default[2]").size()), kBlobVoxels);
+    EXPECT_TRUE(all_in_blob(named("default[2]"), 20));
+    EXPECT_TRUE(domain_list_consistent(*list));
+
+    // And, Or, Xor of the two blobs; Not does nothing.
+    tick(*list, "default");
+    tick(*list, "default[2]");
+    for (int i = 0; i < 3; ++i)
+        script.boxes.push_back({"OK", QString(), -1, false});
+    operation("And");
+    operation("Or");
+    operation("Xor");
+    operation("Not");
+    EXPECT_EQ(item_texts(*list), (std::vector<QString>{"default", "default[2]", "And", "Or", "xor"}));
+    EXPECT_EQ(named("And").size(), 0u);
+    EXPECT_EQ(int(named("Or").size()), 2 * kBlobVoxels);
+    EXPECT_EQ(named("xor").voxels, named("Or").voxels);
+    EXPECT_EQ(script.boxes_seen.size(), 5u);
+    EXPECT_EQ(list->domains->size(), 5u);
+    EXPECT_TRUE(domain_list_consistent(*list));
+
+    // Show the first blob over the tissue at 30 %, then alone.
+    list->unselectall_event();
+    tick(*list, "default");
+    list->tissueSlider->setValue(30);
+    operation("Display Domains and Tissue");
+    const Rgba shown = voxel(view->working, 6, 3, 3);
+    EXPECT_EQ(shown.r, 255);
+    EXPECT_EQ(shown.g, 0);
+    const Rgba tissue = voxel(view->working, 22, 3, 3);
+    EXPECT_EQ(tissue.r, 200);
+    EXPECT_LT(tissue.a, 200);
+    EXPECT_GT(tissue.a, 0);
+    operation("Display Domains");
+    EXPECT_EQ(voxel(view->working, 6, 3, 3).r, 255);
+    EXPECT_EQ(voxel(view->working, 22, 3, 3).r, 0);
+    editor->helpButton()->click();   // Reset: back to the backup
+    EXPECT_EQ(voxel(view->working, 6, 3, 3).r, 200);
+    EXPECT_EQ(list->domains->size(), 5u);
+
+    // Rename and recolour the second blob; delete "And".
+    script.colour_answer = QColor(0, 255, 0);
+    script.boxes.push_back({"OK", "spleen", 128, true});
+    emit list->listView->itemDoubleClicked(list->listView->topLevelItem(1), 0);
+    EXPECT_EQ(named("spleen").colour.y, 255);
+    EXPECT_EQ(named("spleen").colour.x, 0);
+    EXPECT_EQ(named("spleen").colour.w, 128);
+    list->unselectall_event();
+    tick(*list, "And");
+    script.message_answer = QMessageBox::Yes;
+    list->deleteButton->click();
+    EXPECT_EQ(item_texts(*list), (std::vector<QString>{"default", "spleen", "Or", "xor"}));
+    EXPECT_TRUE(domain_list_consistent(*list));
+
+    // Save, load and import through the view's file slots.
+    struct Kept {
+        std::string name;
+        std::vector<int32_t> voxels;
+        Vector colour;
+    };
+    std::vector<Kept> before;
+    for (const VolDomain* d : list->domains->domains)
+        before.push_back({d->name, d->voxels, d->colour});
+    script.file_answer = dir.filePath("set");
+    list->save_event();
+    ASSERT_TRUE(QFile::exists(dir.filePath("set.lgd")));
+    script.file_answer = dir.filePath("set.lgd");
+    list->load_event();
+    ASSERT_EQ(list->domains->size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        SCOPED_TRACE(before[i].name);
+        const VolDomain& d = *list->domains->domains[i];
+        EXPECT_EQ(d.name, before[i].name);
+        EXPECT_EQ(d.voxels, before[i].voxels);
+        EXPECT_EQ(d.colour.x, before[i].colour.x);
+        EXPECT_EQ(d.colour.y, before[i].colour.y);
+        EXPECT_EQ(d.colour.w, before[i].colour.w);
+    }
+    EXPECT_TRUE(domain_list_consistent(*list));
+    list->add_event();
+    EXPECT_EQ(item_texts(*list), (std::vector<QString>{"default", "spleen", "Or", "xor", "default[2]", "spleen[2]",
+                                                       "Or[2]", "xor[2]"}));
+    EXPECT_EQ(named("spleen[2]").voxels, named("spleen").voxels);
+    EXPECT_TRUE(domain_list_consistent(*list));
+    EXPECT_TRUE(script.messages.size() == 1u);   // only the delete question
+}
+
+TEST_F(DomainEditorInWindow, ALoadDropsAPreviewNotHandedOver)
+{
+    DomainScript script;
+    QSignalSpy fills(fill, &QtFloodFillWidget::ffill_depth_signal);
+    depth_mode();
+    pick(6, 3, 3);
+    editor->defaultButton()->click();
+    ASSERT_NE(fill->preview_domain, nullptr);
+
+    load();   // the same file again: still another load
+    EXPECT_EQ(fill->preview_domain, nullptr);
+    EXPECT_TRUE(fill->dirty);
+    pick(22, 3, 3);
+    script.boxes.push_back({"OK", QString(), -1, false});
+    editor->applyButton()->click();
+    EXPECT_EQ(fills.size(), 1);
+    ASSERT_EQ(list->domains->size(), 1u);
+    EXPECT_TRUE(all_in_blob(named("default"), 20));
+}
+
+TEST_F(DomainEditorInWindow, DomainMovieFadesThePanelsDomains)
+{
+    DomainScript script;
+    depth_mode();
+    pick(6, 3, 3);
+    script.boxes.push_back({"OK", QString(), -1, false});
+    editor->applyButton()->click();
+    ASSERT_EQ(list->domains->size(), 1u);
+
+    // A small view keeps the 543 frames quick.
+    view->setFixedSize(64, 48);
+    ASSERT_TRUE(wait_until([&] { return view->size() == QSize(64, 48); }));
+    const QString previous = QDir::currentPath();
+    QTemporaryDir movie_dir;
+    ASSERT_TRUE(QDir::setCurrent(movie_dir.path()));
+    testing::internal::CaptureStdout();
+    window->movie_domains_event();
+    testing::internal::GetCapturedStdout();
+    const QStringList frames = QDir("Movie").entryList(QDir::Files, QDir::Name);
+    QDir::setCurrent(previous);
+    ASSERT_EQ(frames.size(), 543);
+    EXPECT_EQ(frames.first(), "image100000.bmp");
+    EXPECT_EQ(frames.last(), "image100542.bmp");
+    QImage first(movie_dir.filePath("Movie/image100000.bmp"), "BMP");
+    EXPECT_EQ(first.size(), QSize(64, 48));
+    // The movie ends on the domain over clear tissue: the list was used.
+    EXPECT_EQ(voxel(view->working, 6, 3, 3).r, 255);
+    EXPECT_EQ(voxel(view->working, 6, 3, 3).a, 255);
+    EXPECT_EQ(voxel(view->working, 22, 3, 3).a, 0);
+}
