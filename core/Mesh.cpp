@@ -14,6 +14,7 @@
 
 #include "Parallel.h"
 #include "Platform.h"
+#include "SaveFileCommit.h"
 
 bool Mesh::normals_given = false;
 bool Mesh::per_vertex_normals = false;
@@ -50,7 +51,7 @@ public:
     bool finish()
     {
         flush();
-        const bool ok = ok_ && file_.commit();
+        const bool ok = ok_ && flush_and_commit(file_);
         std::printf(ok ? " done...\n" : " failed...\n");
         return ok;
     }
