@@ -233,25 +233,23 @@ void QtMainWindow::make_connections()
     connect(dl, &QtDomainWidget::load_domains_signal, v, &QtGLWidget::load_domains_slot);
     connect(dl, &QtDomainWidget::add_domains_from_file_signal, v, &QtGLWidget::add_domains_from_file_slot);
 
-    // The view's answers to the flood-fill panel and the domain list.
-    connect(v, &QtGLWidget::seedpoint_signal, ff, &QtFloodFillWidget::seedpoint_slot);
-    connect(v, &QtGLWidget::ffillinfo_signal, ff, &QtFloodFillWidget::ffillinfo_slot);
-    connect(v, &QtGLWidget::add_domain_signal, dl, &QtDomainWidget::add_domain_slot);
-    connect(v, &QtGLWidget::add_domain_with_popup_signal, dl, &QtDomainWidget::add_domain_with_popup_slot);
-    connect(v, &QtGLWidget::preview_domain_done_signal, ff, &QtFloodFillWidget::preview_domain_done_slot);
     // A preview made on the volume being replaced is never handed over.
     connect(this, &QtMainWindow::load_begins_signal, ff, &QtFloodFillWidget::volume_loading_slot);
 
-    // The view back to the central window and the main window.
-    // What the view sends is connected after everything sent to it; first
-    // its answers to the measure and scale panels.
+    // The view back to the panels, the central window and the main window.
+    // What the view sends is connected after everything sent to it.
+    connect(v, &QtGLWidget::seedpoint_signal, ff, &QtFloodFillWidget::seedpoint_slot);
     connect(v, &QtGLWidget::linesegment_sendinfo_signal, lines, &QtMeasureWidget::linesegment_sendinfo_slot);
     connect(v, &QtGLWidget::cancel_linesegment_signal, lines, &QtMeasureWidget::cancel_linesegment_slot);
     connect(v, &QtGLWidget::start_linesegment_signal, lines, &QtMeasureWidget::start_linesegment_slot);
     connect(v, &QtGLWidget::end_linesegment_signal, lines, &QtMeasureWidget::end_linesegment_slot);
     connect(v, &QtGLWidget::linesegment_add_signal, lines, &QtMeasureWidget::linesegment_add_slot);
+    connect(v, &QtGLWidget::ffillinfo_signal, ff, &QtFloodFillWidget::ffillinfo_slot);
     connect(v, &QtGLWidget::scale_signal, measure_editor->scaletab, &QtScaleWidget::scale_slot);
+    connect(v, &QtGLWidget::add_domain_signal, dl, &QtDomainWidget::add_domain_slot);
+    connect(v, &QtGLWidget::add_domain_with_popup_signal, dl, &QtDomainWidget::add_domain_with_popup_slot);
     connect(v, &QtGLWidget::arc_mode_signal, this, &QtMainWindow::arc_mode_slot);
+    connect(v, &QtGLWidget::preview_domain_done_signal, ff, &QtFloodFillWidget::preview_domain_done_slot);
     connect(v, &QtGLWidget::frames_redraw_signal, central, &QtGLObjectWindow::frames_redraw_slot);
     connect(v, &QtGLWidget::dragndrop_signal, this, &QtMainWindow::dragndrop_slot);
 }

@@ -2,13 +2,16 @@
 // each: sender, signal, receiver, slot. Senders and receivers are found by
 // object name; the signal and the slot are taken as member pointers, so a
 // row whose signal or slot has gone or changed its arguments does not
-// build. The check takes each connection away, so it runs on a window of
-// its own that is thrown away afterwards.
+// build. The check counts what leaves each signal, then takes each row's
+// connection away, so it runs on a window of its own that is thrown away
+// afterwards.
 #include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <QByteArray>
@@ -18,6 +21,9 @@
 #include "MainWindowDriver.h"
 #include "QtBrightContWidget.h"
 #include "QtCLippingWidget.h"
+#include "QtDomainEditorDialogue.h"
+#include "QtDomainWidget.h"
+#include "QtFloodFillWidget.h"
 #include "QtFilterWidget.h"
 #include "QtHSVRemapWidget.h"
 #include "QtIsoSurfaceWidget.h"
@@ -55,8 +61,6 @@ struct Wire {
     QByteArray signal;   // its signature, for the messages
     // Takes the row's connection away; Connected when it was there.
     std::function<Found(QObject* sender, QObject* receiver)> take;
-    // Takes away whatever else the signal reaches; true when there was some.
-    std::function<bool(QObject* sender)> take_rest;
 };
 
 template <class Signal, class Slot>
@@ -66,7 +70,7 @@ Wire wire(const char* sender, Signal signal, const char* receiver, Slot slot)
     using R = typename Member<Slot>::Class;
     static_assert(std::is_same_v<typename Member<Signal>::Arguments, typename Member<Slot>::Arguments>,
                   "a signal reaches a slot with the same argument list");
-    Wire w{sender, receiver, QMetaMethod::fromSignal(signal).methodSignature(), {}, {}};
+    Wire w{sender, receiver, QMetaMethod::fromSignal(signal).methodSignature(), {}};
     w.take = [signal, slot](QObject* s, QObject* r) {
         S* from = qobject_cast<S*>(s);
         R* to = qobject_cast<R*>(r);
@@ -74,14 +78,12 @@ Wire wire(const char* sender, Signal signal, const char* receiver, Slot slot)
             return Found::WrongClass;
         return QObject::disconnect(from, signal, to, slot) ? Found::Connected : Found::Missing;
     };
-    w.take_rest = [signal](QObject* s) { return QObject::disconnect(qobject_cast<S*>(s), signal, nullptr, nullptr); };
     return w;
 }
 
 // By object name: "window" is the main window itself, "editor" the central
 // window, "glvoxel" the 3D view, "xylb", "xzlb" and "yzlb" the slice frames;
-// the editor dialogs and their panels by their own names. Rows that involve
-// the domain editor, its panels or the flood fill are not listed here.
+// the editor dialogs and their panels by their own names.
 std::vector<Wire> main_window_wires()
 {
     return {
@@ -152,15 +154,43 @@ std::vector<Wire> main_window_wires()
         wire("bricon_tab", &QtBrightContWidget::auto_levels_signal, "glvoxel", &QtGLWidget::auto_levels_slot),
         wire("bricon_tab", &QtBrightContWidget::auto_cont_signal, "glvoxel", &QtGLWidget::auto_cont_slot),
         wire("bricon_tab", &QtBrightContWidget::brightcontrast_signal, "glvoxel", &QtGLWidget::brightcontrast_slot),
-        // The view back to the measure and scale panels, the central window
-        // and the main window.
+        // The flood-fill panel to the view; its kept preview to the domain list.
+        wire("floodfill_tab", &QtFloodFillWidget::channel_choice_signal, "glvoxel", &QtGLWidget::channel_choice_slot),
+        wire("floodfill_tab", &QtFloodFillWidget::ffill_seed_signal, "glvoxel", &QtGLWidget::ffill_seed_slot),
+        wire("floodfill_tab", &QtFloodFillWidget::ffill_region_signal, "glvoxel", &QtGLWidget::ffill_region_slot),
+        wire("floodfill_tab", &QtFloodFillWidget::ffill_labeler_signal, "glvoxel", &QtGLWidget::ffill_labeler_slot),
+        wire("floodfill_tab", &QtFloodFillWidget::ffill_depth_signal, "glvoxel", &QtGLWidget::ffill_depth_slot),
+        wire("floodfill_tab", &QtFloodFillWidget::ffill_gain_signal, "glvoxel", &QtGLWidget::ffill_gain_slot),
+        wire("floodfill_tab", &QtFloodFillWidget::ffill_gainSeeded_signal, "glvoxel", &QtGLWidget::ffill_gainSeeded_slot),
+        wire("floodfill_tab", &QtFloodFillWidget::ffill_seed_preview_signal, "glvoxel", &QtGLWidget::ffill_seed_preview_slot),
+        wire("floodfill_tab", &QtFloodFillWidget::ffill_region_preview_signal, "glvoxel", &QtGLWidget::ffill_region_preview_slot),
+        wire("floodfill_tab", &QtFloodFillWidget::ffill_labeler_preview_signal, "glvoxel", &QtGLWidget::ffill_labeler_preview_slot),
+        wire("floodfill_tab", &QtFloodFillWidget::ffill_depth_preview_signal, "glvoxel", &QtGLWidget::ffill_depth_preview_slot),
+        wire("floodfill_tab", &QtFloodFillWidget::ffill_gain_preview_signal, "glvoxel", &QtGLWidget::ffill_gain_preview_slot),
+        wire("floodfill_tab", &QtFloodFillWidget::ffill_gainSeeded_preview_signal, "glvoxel", &QtGLWidget::ffill_gainSeeded_preview_slot),
+        wire("floodfill_tab", &QtFloodFillWidget::add_domain_with_popup_signal, "domaintab", &QtDomainWidget::add_domain_with_popup_slot),
+        // The domain editor and the domain list to the view.
+        wire("domaintab", &QtDomainWidget::display_domains_signal, "glvoxel", &QtGLWidget::display_domains_slot),
+        wire("domaintab", &QtDomainWidget::display_domains_and_tissue_signal, "glvoxel", &QtGLWidget::display_domains_and_tissue_slot),
+        wire("QtDomainEditor", &QtDomainEditorDialogue::reset_signal, "glvoxel", &QtGLWidget::domainreset_slot),
+        wire("domaintab", &QtDomainWidget::save_domains_signal, "glvoxel", &QtGLWidget::save_domains_slot),
+        wire("domaintab", &QtDomainWidget::load_domains_signal, "glvoxel", &QtGLWidget::load_domains_slot),
+        wire("domaintab", &QtDomainWidget::add_domains_from_file_signal, "glvoxel", &QtGLWidget::add_domains_from_file_slot),
+        // Every load drops a preview that the flood-fill panel still holds.
+        wire("window", &QtMainWindow::load_begins_signal, "floodfill_tab", &QtFloodFillWidget::volume_loading_slot),
+        // The view back to the panels, the central window and the main window.
+        wire("glvoxel", &QtGLWidget::seedpoint_signal, "floodfill_tab", &QtFloodFillWidget::seedpoint_slot),
         wire("glvoxel", &QtGLWidget::linesegment_sendinfo_signal, "measuretab", &QtMeasureWidget::linesegment_sendinfo_slot),
         wire("glvoxel", &QtGLWidget::cancel_linesegment_signal, "measuretab", &QtMeasureWidget::cancel_linesegment_slot),
         wire("glvoxel", &QtGLWidget::start_linesegment_signal, "measuretab", &QtMeasureWidget::start_linesegment_slot),
         wire("glvoxel", &QtGLWidget::end_linesegment_signal, "measuretab", &QtMeasureWidget::end_linesegment_slot),
         wire("glvoxel", &QtGLWidget::linesegment_add_signal, "measuretab", &QtMeasureWidget::linesegment_add_slot),
+        wire("glvoxel", &QtGLWidget::ffillinfo_signal, "floodfill_tab", &QtFloodFillWidget::ffillinfo_slot),
         wire("glvoxel", &QtGLWidget::scale_signal, "scaletab", &QtScaleWidget::scale_slot),
+        wire("glvoxel", &QtGLWidget::add_domain_signal, "domaintab", &QtDomainWidget::add_domain_slot),
+        wire("glvoxel", &QtGLWidget::add_domain_with_popup_signal, "domaintab", &QtDomainWidget::add_domain_with_popup_slot),
         wire("glvoxel", &QtGLWidget::arc_mode_signal, "window", &QtMainWindow::arc_mode_slot),
+        wire("glvoxel", &QtGLWidget::preview_domain_done_signal, "floodfill_tab", &QtFloodFillWidget::preview_domain_done_slot),
         wire("glvoxel", &QtGLWidget::frames_redraw_signal, "editor", &QtGLObjectWindow::frames_redraw_slot),
         wire("glvoxel", &QtGLWidget::dragndrop_signal, "window", &QtMainWindow::dragndrop_slot)
     };
@@ -175,31 +205,45 @@ QObject* find_object(QtMainWindow* window, const char* name)
     return found.size() == 1 ? found.front() : nullptr;
 }
 
+// How many connections leave a signal (QObject::receivers is protected).
+struct ReceiverCount : QObject {
+    static int of(const QObject* sender, const QByteArray& signal)
+    {
+        const QByteArray code = "2" + signal;   // the form SIGNAL() gives
+        return (sender->*(&ReceiverCount::receivers))(code.constData());
+    }
+};
+
 } // namespace
 
-// Each row is connected, between those two objects, with that signal and
-// that slot; and the signals of the rows reach nothing else.
-TEST(MainWindowConnections, EveryRowIsConnectedAndNothingElse)
+// Each row is connected once, between those two objects, with that signal
+// and that slot, and the signals of the rows reach nothing else.
+TEST(MainWindowConnections, EveryRowIsConnectedOnceAndNothingElse)
 {
     QtMainWindow* window = nullptr;
     ASSERT_TRUE(open_main_window(window));
 
     const std::vector<Wire> wires = main_window_wires();
-    for (size_t i = 0; i < wires.size(); ++i) {
-        const Wire& w = wires[i];
-        SCOPED_TRACE("row " + std::to_string(i + 1) + ": " + w.sender + " " + w.signal.toStdString() + " -> "
-                     + w.receiver);
+    std::vector<std::pair<QObject*, QObject*>> objects;
+    std::map<std::pair<QObject*, QByteArray>, int> rows_per_signal;
+    for (const Wire& w : wires) {
         QObject* sender = find_object(window, w.sender);
         QObject* receiver = find_object(window, w.receiver);
         ASSERT_NE(sender, nullptr) << "no single object " << w.sender;
         ASSERT_NE(receiver, nullptr) << "no single object " << w.receiver;
-        EXPECT_EQ(w.take(sender, receiver), Found::Connected);
+        objects.emplace_back(sender, receiver);
+        ++rows_per_signal[{sender, w.signal}];
     }
+    for (const auto& [signal, rows] : rows_per_signal)
+        EXPECT_EQ(ReceiverCount::of(signal.first, signal.second), rows)
+            << signal.first->objectName().toStdString() << " " << signal.second.toStdString();
 
-    // With the rows gone, nothing listens to their signals any more.
-    for (const Wire& w : wires)
-        EXPECT_FALSE(w.take_rest(find_object(window, w.sender)))
-            << w.sender << " " << w.signal.toStdString() << " reaches a receiver that is not listed";
+    // Taking a row's connection away succeeds only when it was there.
+    for (size_t i = 0; i < wires.size(); ++i) {
+        const Wire& w = wires[i];
+        EXPECT_EQ(w.take(objects[i].first, objects[i].second), Found::Connected)
+            << "row " << i + 1 << ": " << w.sender << " " << w.signal.toStdString() << " -> " << w.receiver;
+    }
 
     delete window;
 }
