@@ -192,7 +192,7 @@ void QtGLObjectWindow::show_slice(int orientation, int index)
     const QImage picture(buffer.data(), size.width, size.height, size.width * 4, QImage::Format_RGBX8888);
     // The frame may already show the member pixmap: a failed conversion
     // must not blank it, so only a good picture replaces it.
-    QPixmap converted = QPixmap::fromImage(picture);
+    QPixmap converted = slice_pixmap(picture);
     if (!converted.isNull()) {
         QPixmap& pixmap = *pixmaps[orientation];
         pixmap = std::move(converted);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
+#include <QImage>
 #include <QPixmap>
 #include <QWidget>
 
@@ -37,6 +39,11 @@ public:
     QPixmap xz_pixmap;
     QPixmap yz_pixmap;
     int histogram_bins[256] = {};
+    // Turns a slice's picture into the pixmap its frame shows (a null
+    // pixmap on failure); replaceable so that tests can make it fail.
+    std::function<QPixmap(const QImage&)> slice_pixmap = [](const QImage& picture) {
+        return QPixmap::fromImage(picture);
+    };
 
     explicit QtGLObjectWindow(QWidget* parent = nullptr, const QString& name = QString());
 

@@ -11,6 +11,7 @@
 #include <QSaveFile>
 
 #include "ListDomain.h"
+#include "SaveFileCommit.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ bool QtGLWidget::save_movie_frame(int n)
     QSaveFile file(movie_frame_name(n));
     if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "BMP"))
         return false;
-    return file.commit();
+    return flush_and_commit(file);
 }
 
 int QtGLWidget::movie_rotate(int axis, int max, int& counter, int step)

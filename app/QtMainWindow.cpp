@@ -147,21 +147,24 @@ void QtMainWindow::make_connections()
     // The editor dialogs and their panels to the view, and the view's
     // answers to them: the clipping, measure and transfer-function editors
     // come before the volume editor, the flood-fill panel and the domain
-    // editor after it.
+    // editor after it. Each editor's reload, undo and close go to the view.
+    const auto connect_edits = [v](EditTabDialog* d) {
+        QObject::connect(d, &EditTabDialog::reload_signal, v, &QtGLWidget::reload_slot);
+        QObject::connect(d, &EditTabDialog::undo_signal, v, &QtGLWidget::undo_slot);
+        QObject::connect(d, &EditTabDialog::close_signal, v, &QtGLWidget::close_slot);
+    };
     // The clipping editor.
     QtTransformEditorDialogue* ce = transform_editor;
-    connect(ce, &QtTransformEditorDialogue::reload_signal, v, &QtGLWidget::reload_slot);
-    connect(ce, &QtTransformEditorDialogue::undo_signal, v, &QtGLWidget::undo_slot);
-    connect(ce, &QtTransformEditorDialogue::close_signal, v, &QtGLWidget::close_slot);
+    connect_edits(ce);
     connect(ce, &QtTransformEditorDialogue::clip_signal, v, &QtGLWidget::clip_slot);
     QtCLippingWidget* clipping = ce->cliptab;
-    connect(clipping, &QtCLippingWidget::cutplane_select_signal, v, &QtGLWidget::cutplane_select_slot);
-    connect(clipping, &QtCLippingWidget::cutplane_invert_signal, v, &QtGLWidget::cutplane_invert_slot);
-    connect(clipping, &QtCLippingWidget::cutplane_load_signal, v, &QtGLWidget::cutplane_load_slot);
-    connect(clipping, &QtCLippingWidget::cutplane_save_signal, v, &QtGLWidget::cutplane_save_slot);
-    connect(clipping, &QtCLippingWidget::cutplane_showall_signal, v, &QtGLWidget::cutplane_showall_slot);
     connect(clipping, &QtCLippingWidget::cutplane_resetall_signal, v, &QtGLWidget::cutplane_resetall_slot);
     connect(clipping, &QtCLippingWidget::cutplane_resetcurrent_signal, v, &QtGLWidget::cutplane_resetcurrent_slot);
+    connect(clipping, &QtCLippingWidget::cutplane_select_signal, v, &QtGLWidget::cutplane_select_slot);
+    connect(clipping, &QtCLippingWidget::cutplane_invert_signal, v, &QtGLWidget::cutplane_invert_slot);
+    connect(clipping, &QtCLippingWidget::cutplane_showall_signal, v, &QtGLWidget::cutplane_showall_slot);
+    connect(clipping, &QtCLippingWidget::cutplane_load_signal, v, &QtGLWidget::cutplane_load_slot);
+    connect(clipping, &QtCLippingWidget::cutplane_save_signal, v, &QtGLWidget::cutplane_save_slot);
 
     // The measure editor: the measure and scale panels to the view.
     QtMeasureWidget* lines = measure_editor->measuretab;
@@ -178,9 +181,7 @@ void QtMainWindow::make_connections()
     // The transfer-function editor and its panels; the RGB remap shares the
     // view's HSV remap slot.
     QtTransferFunctionEditorDialogue* te = transfer_editor;
-    connect(te, &QtTransferFunctionEditorDialogue::reload_signal, v, &QtGLWidget::reload_slot);
-    connect(te, &QtTransferFunctionEditorDialogue::undo_signal, v, &QtGLWidget::undo_slot);
-    connect(te, &QtTransferFunctionEditorDialogue::close_signal, v, &QtGLWidget::close_slot);
+    connect_edits(te);
     connect(te->transfertab, &QtTransferFunctionWidget::transfer_function_signal, v,
             &QtGLWidget::transfer_function_slot);
     connect(te->transfertab, &QtTransferFunctionWidget::rebuild_histogram_signal, v,
@@ -191,20 +192,9 @@ void QtMainWindow::make_connections()
     connect(te->misc_tab, &QtMiscWidget::hsv_invert_signal, v, &QtGLWidget::hsv_invert_slot);
     connect(te->misc_tab, &QtMiscWidget::i_convert_signal, v, &QtGLWidget::i_convert_slot);
 
-    // The view's answers to the measure and scale panels.
-    QtMeasureWidget* measures = measure_editor->measuretab;
-    connect(v, &QtGLWidget::linesegment_sendinfo_signal, measures, &QtMeasureWidget::linesegment_sendinfo_slot);
-    connect(v, &QtGLWidget::cancel_linesegment_signal, measures, &QtMeasureWidget::cancel_linesegment_slot);
-    connect(v, &QtGLWidget::start_linesegment_signal, measures, &QtMeasureWidget::start_linesegment_slot);
-    connect(v, &QtGLWidget::end_linesegment_signal, measures, &QtMeasureWidget::end_linesegment_slot);
-    connect(v, &QtGLWidget::linesegment_add_signal, measures, &QtMeasureWidget::linesegment_add_slot);
-    connect(v, &QtGLWidget::scale_signal, measure_editor->scaletab, &QtScaleWidget::scale_slot);
-
     // The volume editor and its panels.
     QtVolumeEditorDialogue* ve = volume_editor;
-    connect(ve, &QtVolumeEditorDialogue::reload_signal, v, &QtGLWidget::reload_slot);
-    connect(ve, &QtVolumeEditorDialogue::undo_signal, v, &QtGLWidget::undo_slot);
-    connect(ve, &QtVolumeEditorDialogue::close_signal, v, &QtGLWidget::close_slot);
+    connect_edits(ve);
     connect(ve->isovaluetab, &QtIsoSurfaceWidget::isosurface_signal, v, &QtGLWidget::isosurface_slot);
     connect(ve->threshold_tab, &QtThresholdWidget::threshold_signal, v, &QtGLWidget::threshold_slot);
     connect(ve->threshold_tab, &QtThresholdWidget::thresholdmin_signal, v, &QtGLWidget::thresholdmin_slot);
@@ -243,17 +233,23 @@ void QtMainWindow::make_connections()
     connect(dl, &QtDomainWidget::load_domains_signal, v, &QtGLWidget::load_domains_slot);
     connect(dl, &QtDomainWidget::add_domains_from_file_signal, v, &QtGLWidget::add_domains_from_file_slot);
 
-    // The view's answers to the flood-fill panel and the domain list.
-    connect(v, &QtGLWidget::seedpoint_signal, ff, &QtFloodFillWidget::seedpoint_slot);
-    connect(v, &QtGLWidget::ffillinfo_signal, ff, &QtFloodFillWidget::ffillinfo_slot);
-    connect(v, &QtGLWidget::add_domain_signal, dl, &QtDomainWidget::add_domain_slot);
-    connect(v, &QtGLWidget::add_domain_with_popup_signal, dl, &QtDomainWidget::add_domain_with_popup_slot);
-    connect(v, &QtGLWidget::preview_domain_done_signal, ff, &QtFloodFillWidget::preview_domain_done_slot);
     // A preview made on the volume being replaced is never handed over.
     connect(this, &QtMainWindow::load_begins_signal, ff, &QtFloodFillWidget::volume_loading_slot);
 
-    // The view back to the central window and the main window.
+    // The view back to the panels, the central window and the main window.
+    // What the view sends is connected after everything sent to it.
+    connect(v, &QtGLWidget::seedpoint_signal, ff, &QtFloodFillWidget::seedpoint_slot);
+    connect(v, &QtGLWidget::linesegment_sendinfo_signal, lines, &QtMeasureWidget::linesegment_sendinfo_slot);
+    connect(v, &QtGLWidget::cancel_linesegment_signal, lines, &QtMeasureWidget::cancel_linesegment_slot);
+    connect(v, &QtGLWidget::start_linesegment_signal, lines, &QtMeasureWidget::start_linesegment_slot);
+    connect(v, &QtGLWidget::end_linesegment_signal, lines, &QtMeasureWidget::end_linesegment_slot);
+    connect(v, &QtGLWidget::linesegment_add_signal, lines, &QtMeasureWidget::linesegment_add_slot);
+    connect(v, &QtGLWidget::ffillinfo_signal, ff, &QtFloodFillWidget::ffillinfo_slot);
+    connect(v, &QtGLWidget::scale_signal, measure_editor->scaletab, &QtScaleWidget::scale_slot);
+    connect(v, &QtGLWidget::add_domain_signal, dl, &QtDomainWidget::add_domain_slot);
+    connect(v, &QtGLWidget::add_domain_with_popup_signal, dl, &QtDomainWidget::add_domain_with_popup_slot);
     connect(v, &QtGLWidget::arc_mode_signal, this, &QtMainWindow::arc_mode_slot);
+    connect(v, &QtGLWidget::preview_domain_done_signal, ff, &QtFloodFillWidget::preview_domain_done_slot);
     connect(v, &QtGLWidget::frames_redraw_signal, central, &QtGLObjectWindow::frames_redraw_slot);
     connect(v, &QtGLWidget::dragndrop_signal, this, &QtMainWindow::dragndrop_slot);
 }

@@ -60,15 +60,23 @@ def ensure_bench():
 
 
 def skimage_seconds(grid, level, repeats):
+    """Best time of marching_cubes, its faces with three distinct corners,
+    and its faces of zero area."""
+    import numpy as np
     from skimage import measure
     best = float("inf")
-    faces = 0
     for _ in range(repeats):
         start = time.perf_counter()
         verts, tris, _, _ = measure.marching_cubes(grid, level=level)
         best = min(best, time.perf_counter() - start)
-        faces = len(tris)
-    return best, faces
+    # A lattice point whose sample equals the level puts the vertices of
+    # all its edges on that one point: scikit-image keeps the triangles
+    # that then collapse to a line or a point, ours drops them (it shares
+    # vertices by position). Counted, untimed, so the face counts compare.
+    corners = [verts[tris[:, k]] for k in range(3)]
+    flat = (np.all(corners[0] == corners[1], axis=1) | np.all(corners[1] == corners[2], axis=1)
+            | np.all(corners[0] == corners[2], axis=1))
+    return best, int(len(tris) - flat.sum()), int(flat.sum())
 
 
 def our_seconds(name):
@@ -118,17 +126,18 @@ def main():
             ours[name] = our_seconds(name)
 
     # The two tables resolve ambiguous cells their own ways: the face counts
-    # agree to within a few per cent when both extract the same surface.
-    print("%-18s %12s %12s %10s %10s %7s %s" % ("case", "ours s", "skimage s", "our faces", "its faces", "ratio",
-                                              "faces"))
+    # (its without the zero-area faces it keeps, shown apart) agree to
+    # within a few per cent when both extract the same surface.
+    print("%-18s %12s %12s %10s %10s %10s %7s %s" % ("case", "ours s", "skimage s", "our faces", "its faces",
+                                                   "its flat", "ratio", "faces"))
     total_ours = total_theirs = 0.0
     for name, _, _, _ in cases:
-        (mine, my_faces), (its, its_faces) = ours[name], theirs[name]
+        (mine, my_faces), (its, its_faces, its_flat) = ours[name], theirs[name]
         total_ours += mine
         total_theirs += its
         agree = abs(my_faces - its_faces) <= 0.05 * max(its_faces, 1)
-        print("%-18s %12.4f %12.4f %10d %10d %7.2f %s" % (name, mine, its, my_faces, its_faces, mine / its,
-                                                         "agree" if agree else "DIFFER"))
+        print("%-18s %12.4f %12.4f %10d %10d %10d %7.2f %s" % (name, mine, its, my_faces, its_faces, its_flat,
+                                                              mine / its, "agree" if agree else "DIFFER"))
     print("malloc: %s" % os.environ.get("GLIBC_TUNABLES", "defaults"))
     print("total: ours %.3f s, skimage %.3f s; our time over its:" % (total_ours, total_theirs))
     print("%.3f" % (total_ours / total_theirs))

@@ -12,7 +12,9 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include "Parallel.h"
 #include "Platform.h"
+#include "SaveFileCommit.h"
 
 bool Mesh::normals_given = false;
 bool Mesh::per_vertex_normals = false;
@@ -49,7 +51,7 @@ public:
     bool finish()
     {
         flush();
-        const bool ok = ok_ && file_.commit();
+        const bool ok = ok_ && flush_and_commit(file_);
         std::printf(ok ? " done...\n" : " failed...\n");
         return ok;
     }
@@ -176,22 +178,33 @@ void Mesh::allocate_faces(int n)
 int Mesh::link_faces()
 {
     const int n = usable_vertices(*this);
-    std::size_t kept = 0;
-    for (std::size_t k = 0; k < faces.size(); ++k) {
-        const Face& f = faces[k];
-        bool valid = true;
-        for (int c = 0; c < 3; ++c)
-            valid = valid && f.index[c] >= 0 && f.index[c] < n;
-        if (valid)
-            faces[kept++] = f;
+    auto valid = [n](const Face& f) {
+        return f.index[0] >= 0 && f.index[0] < n && f.index[1] >= 0 && f.index[1] < n && f.index[2] >= 0
+               && f.index[2] < n;
+    };
+    // Large meshes are linked on every core; the rare invalid faces are
+    // dropped in order on one.
+    const std::ptrdiff_t count = std::ptrdiff_t(faces.size());
+    std::ptrdiff_t invalid = 0;
+#pragma omp parallel for reduction(+ : invalid) if (worth_sharing(faces.size()))
+    for (std::ptrdiff_t k = 0; k < count; ++k)
+        invalid += !valid(faces[std::size_t(k)]);
+    std::size_t kept = faces.size();
+    if (invalid > 0) {
+        kept = 0;
+        for (std::size_t k = 0; k < faces.size(); ++k)
+            if (valid(faces[k]))
+                faces[kept++] = faces[k];
     }
     const int dropped = int(faces.size() - kept);
     faces.resize(kept);
-    face_refs.assign(kept, nullptr);
-    for (std::size_t k = 0; k < kept; ++k) {
+    resize_for_parallel_writes(face_refs, kept);
+#pragma omp parallel for if (worth_sharing(kept))
+    for (std::ptrdiff_t k = 0; k < std::ptrdiff_t(kept); ++k) {
+        Face& f = faces[std::size_t(k)];
         for (int c = 0; c < 3; ++c)
-            faces[k].vertex[c] = &vertices[std::size_t(faces[k].index[c])];
-        face_refs[k] = &faces[k];
+            f.vertex[c] = &vertices[std::size_t(f.index[c])];
+        face_refs[std::size_t(k)] = &f;
     }
     face_count = int(kept);
     if (dropped > 0)

@@ -1,6 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 // Voxel loops share their work out over the cores (OpenMP) only when there
 // is enough of it: below this many voxels a loop runs on the calling thread,
@@ -11,4 +17,51 @@ constexpr std::size_t kShareFromVoxels = std::size_t(1) << 16;
 inline bool worth_sharing(std::size_t voxels)
 {
     return voxels >= kShareFromVoxels;
+}
+
+// Asks for huge pages on the whole 2 MiB pages inside a large block, so that
+// first writes to it fault once per 2 MiB (a no-op where unsupported).
+inline void prefer_huge_pages(void* data, std::size_t bytes)
+{
+#ifdef __linux__
+    constexpr std::uintptr_t huge = std::uintptr_t(2) << 20;
+    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + huge - 1) & ~(huge - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(huge - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
+// Faults in the pages of a fresh block on every core. The first write to a
+// page makes the kernel map and clear it, which on virtual machines costs
+// microseconds a page; a vector's own value-initialisation would pay all
+// of that on one thread.
+inline void fault_in_parallel(void* data, std::size_t bytes)
+{
+    constexpr std::size_t page = 4096;
+    volatile unsigned char* p = static_cast<unsigned char*>(data);
+    const std::ptrdiff_t pages = std::ptrdiff_t(bytes / page);
+#pragma omp parallel for schedule(static) if (bytes >= (std::size_t(4) << 20))
+    for (std::ptrdiff_t k = 0; k < pages; ++k)
+        p[std::size_t(k) * page] = 0;
+}
+
+// v.resize(n) for a list about to be written in parallel: a block that has
+// to grow is taken fresh, with huge pages asked for and its pages faulted in
+// on every core before the (single-threaded) value-initialisation.
+template <class T>
+void resize_for_parallel_writes(std::vector<T>& v, std::size_t n)
+{
+    if (n > v.capacity()) {
+        std::vector<T> fresh;
+        fresh.reserve(n);
+        prefer_huge_pages(fresh.data(), n * sizeof(T));
+        fault_in_parallel(fresh.data(), n * sizeof(T));
+        fresh.insert(fresh.end(), v.begin(), v.end());
+        v.swap(fresh);
+    }
+    v.resize(n);
 }

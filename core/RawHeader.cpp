@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include "SaveFileCommit.h"
+
 namespace {
 
 // Reads an integer as "%i" would (sign, 0x and leading-0 prefixes), clamping
@@ -289,7 +291,7 @@ bool RawHeader::write(const std::string& name, int width, int height, int depth,
         out.cancelWriting();
         return false;
     }
-    return out.commit();
+    return flush_and_commit(out);
 }
 
 bool RawHeader::write_slice(std::FILE* file, const unsigned char* voxels, int texwidth, int texheight, int z)

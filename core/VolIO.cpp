@@ -18,6 +18,7 @@
 #include <QSaveFile>
 
 #include "CoreHooks.h"
+#include "SaveFileCommit.h"
 
 namespace {
 
@@ -67,52 +68,6 @@ std::string local_name(const QString& name)
 {
     return QFile::encodeName(name).toStdString();
 }
-
-// Keeps an existing file under a second name in its folder (a hard link,
-// else a copy) while it is being replaced, so that it can be put back.
-class KeptFile {
-public:
-    explicit KeptFile(const QString& path) : path_(path)
-    {
-        if (!QFileInfo::exists(path)) {
-            ok_ = true;   // nothing to keep
-            return;
-        }
-        const QByteArray from = QFile::encodeName(path);
-        for (int i = 0; i < 100 && !ok_; ++i) {
-            backup_ = path + QStringLiteral(".keep%1").arg(i);
-            const QByteArray to = QFile::encodeName(backup_);
-            ok_ = ::link(from.constData(), to.constData()) == 0 || QFile::copy(path, backup_);
-        }
-        if (!ok_)
-            backup_.clear();
-    }
-    ~KeptFile()
-    {
-        if (!backup_.isEmpty())
-            QFile::remove(backup_);
-    }
-    KeptFile(const KeptFile&) = delete;
-    KeptFile& operator=(const KeptFile&) = delete;
-
-    bool ok() const { return ok_; }
-
-    // Puts the kept file back in its place; without one, removes what took it.
-    void restore()
-    {
-        if (backup_.isEmpty()) {
-            QFile::remove(path_);
-            return;
-        }
-        if (std::rename(QFile::encodeName(backup_).constData(), QFile::encodeName(path_).constData()) == 0)
-            backup_.clear();
-    }
-
-private:
-    QString path_;
-    QString backup_;
-    bool ok_ = false;
-};
 
 bool print_save_error()
 {
@@ -325,15 +280,8 @@ bool VolIO::save_RAW(const QString& path)
     }
     ok = std::fflush(out) == 0 && ok;
     ok = std::fclose(out) == 0 && ok;
-    if (!ok)
+    if (!ok || !commit_pair(data, header))
         return print_save_error();
-    KeptFile old_data(data_path);
-    if (!old_data.ok() || !data.commit())
-        return print_save_error();
-    if (!header.commit()) {
-        old_data.restore();
-        return print_save_error();
-    }
     std::printf("\n");
     return true;
 }

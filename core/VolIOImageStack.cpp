@@ -1,11 +1,13 @@
 #include "VolIO.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 
 #include <omp.h>
 
@@ -28,15 +30,35 @@ inline unsigned char grey_of(QRgb c)
     return static_cast<unsigned char>((5 * qBlue(c) + 16 * qGreen(c) + 11 * qRed(c)) >> 5);
 }
 
+// Decodes one slice file, or gives a null image. Decoding costs what the
+// file's header declares, and a file of a few hundred bytes may declare
+// millions of pixels: an image with more pixels than the largest slice a
+// texture can hold (limit x limit) is not decoded, and says why.
+QImage read_slice(const QString& path, const char* format, int limit)
+{
+    QImageReader reader(path, format);
+    const QSize declared = reader.size();
+    if (!declared.isValid())
+        return QImage();
+    if (std::int64_t(declared.width()) * declared.height() > std::int64_t(limit) * limit) {
+        std::printf("WARNING: %s declares %dx%d pixels, more than a %dx%d slice holds; it is not read\n",
+                    QFile::encodeName(path).constData(), declared.width(), declared.height(), limit, limit);
+        return QImage();
+    }
+    return reader.read();
+}
+
 // Writes one image into slice z of the block by the channel mode. Only the
-// pixels inside both the image and the grid are read or written.
+// pixels inside both the image and the grid are read or written; an image
+// larger than the grid is cut to it before its pixels are converted.
 void store_slice(const QImage& image, Volume& v, int z, int mode)
 {
-    const QImage rgb = (image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32)
-                           ? image
-                           : image.convertToFormat(QImage::Format_ARGB32);
-    const int w = std::min(rgb.width(), v.texwidth);
-    const int h = std::min(rgb.height(), v.texheight);
+    const int w = std::min(image.width(), v.texwidth);
+    const int h = std::min(image.height(), v.texheight);
+    const QImage part = w < image.width() || h < image.height() ? image.copy(0, 0, w, h) : image;
+    const QImage rgb = (part.format() == QImage::Format_RGB32 || part.format() == QImage::Format_ARGB32)
+                           ? part
+                           : part.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < h; ++y) {
         const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
         unsigned char* out = v.voxels + 4 * v.index64(0, y, z);
@@ -66,9 +88,8 @@ bool VolIO::load_image_stack(const QString& directory, int mode)
     // The caller passes the directory with its trailing separator.
     const QString first_path = directory + entries.first();
     const char* format = slice_format(first_path);
-    QImage first;
-    if (format)
-        first.load(first_path, format);
+    const int limit = max_3d_texture_size();
+    const QImage first = format ? read_slice(first_path, format, limit) : QImage();
     if (first.width() == 0 && first.height() == 0) {
         show_warning_box("WARNING", "Could not open a file. \n");
         return false;
@@ -77,7 +98,6 @@ bool VolIO::load_image_stack(const QString& directory, int mode)
     // Everything is checked before the working volume is touched: a failed
     // load leaves it as it was.
     Volume loaded;
-    const int limit = max_3d_texture_size();
     loaded.texwidth = fit_side(first.width(), limit);
     loaded.texheight = fit_side(first.height(), limit);
     loaded.texdepth = fit_side(count, limit);
@@ -115,7 +135,7 @@ bool VolIO::load_image_stack(const QString& directory, int mode)
                 const QString path = directory + entries.at(count - 1 - i);
                 // The first file, already decoded for the grid, is not read twice:
                 // a small file may declare a picture of many megabytes.
-                const QImage image = i == count - 1 ? first : QImage(path, format);
+                const QImage image = i == count - 1 ? first : read_slice(path, format, limit);
                 if (image.isNull()) {
 #pragma omp critical(lumigrain_slice_warning)
                     std::printf("WARNING: could not read slice %d from %s; it is left empty\n", i,

@@ -10,7 +10,7 @@
 
 QtTransferFunctionEditorDialogue::QtTransferFunctionEditorDialogue(QWidget* parent, const QString& name, bool modal,
                                                                    Qt::WindowFlags flags)
-    : TabDialog(parent, name, modal, flags)
+    : EditTabDialog(parent, name, modal, flags)
 {
     std::fill(bins, bins + 256, 0);
     build_tabs();
@@ -28,19 +28,12 @@ void QtTransferFunctionEditorDialogue::build_tabs()
     misc_tab = new QtMiscWidget(this, "misc_tab");
     misc_tab->build();
 
-    addTab(transfertab, "Transfer Function");
-    addTab(hsv_remap_tab, "HSV Remap");
-    addTab(rgb_remap_tab, "RGB Remap");
-    addTab(misc_tab, "Misc");
+    add_edit_tab(transfertab, "Transfer Function");
+    add_edit_tab(hsv_remap_tab, "HSV Remap");
+    add_edit_tab(rgb_remap_tab, "RGB Remap");
+    add_edit_tab(misc_tab, "Misc");
 
-    setApplyButton("Apply");
-    setDefaultButton("Undo");
-    setHelpButton("Reload");
-    setCancelButton("Close");
-    connect(this, &TabDialog::applyButtonPressed, this, &QtTransferFunctionEditorDialogue::apply_event);
-    connect(this, &TabDialog::defaultButtonPressed, this, &QtTransferFunctionEditorDialogue::undo_event);
-    connect(this, &TabDialog::helpButtonPressed, this, &QtTransferFunctionEditorDialogue::reload_event);
-    connect(this, &TabDialog::cancelButtonPressed, this, &QtTransferFunctionEditorDialogue::close_event);
+    set_edit_buttons();
 }
 
 void QtTransferFunctionEditorDialogue::clear_histogram()
@@ -60,33 +53,4 @@ void QtTransferFunctionEditorDialogue::reset_tabs()
     hsv_remap_tab->reset();
     rgb_remap_tab->reset();
     misc_tab->reset();
-}
-
-void QtTransferFunctionEditorDialogue::apply_event()
-{
-    QWidget* page = currentPage();
-    if (page == transfertab)
-        transfertab->apply();
-    else if (page == hsv_remap_tab)
-        hsv_remap_tab->apply();
-    else if (page == rgb_remap_tab)
-        rgb_remap_tab->apply();
-    else if (page == misc_tab)
-        misc_tab->apply();
-}
-
-void QtTransferFunctionEditorDialogue::undo_event()
-{
-    emit undo_signal();
-}
-
-void QtTransferFunctionEditorDialogue::reload_event()
-{
-    emit reload_signal();
-}
-
-void QtTransferFunctionEditorDialogue::close_event()
-{
-    reset_tabs();
-    emit close_signal();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TabDialog.h"
+#include "EditTabDialog.h"
 
 class QtHSVRemapWidget;
 class QtMiscWidget;
@@ -12,7 +12,7 @@ class QtTransferFunctionWidget;
 // the 256-bin histogram of the working volume, which the renderer fills.
 // Apply, "Undo", "Reload" and "Close" sit in the tab dialog's apply,
 // default, help and cancel places.
-class QtTransferFunctionEditorDialogue : public TabDialog {
+class QtTransferFunctionEditorDialogue : public EditTabDialog {
     Q_OBJECT
 public:
     QtTransferFunctionWidget* transfertab = nullptr;
@@ -28,17 +28,5 @@ public:
     void clear_histogram();
     // Redraws the transfer tab's histogram and refreshes the HSV tab.
     void update_histograms();
-    // What "Close" does to the tabs, without the signal.
-    void reset_tabs();
-
-public slots:
-    void apply_event();
-    void undo_event();
-    void reload_event();
-    void close_event();
-
-signals:
-    void undo_signal();
-    void reload_signal();
-    void close_signal();
+    void reset_tabs() override;
 };

@@ -4,7 +4,7 @@
 
 QtTransformEditorDialogue::QtTransformEditorDialogue(QWidget* parent, const QString& name, bool modal,
                                                      Qt::WindowFlags flags)
-    : TabDialog(parent, name, modal, flags)
+    : EditTabDialog(parent, name, modal, flags)
 {
     cliptab = new QtCLippingWidget(this, "cliptab");
     cliptab->build();
@@ -12,21 +12,6 @@ QtTransformEditorDialogue::QtTransformEditorDialogue(QWidget* parent, const QStr
     setCancelButton("Close");
     connect(this, &TabDialog::cancelButtonPressed, this, &QtTransformEditorDialogue::close_event);
     setWindowTitle("Clipping Editor");
-}
-
-void QtTransformEditorDialogue::undo_event()
-{
-    emit undo_signal();
-}
-
-void QtTransformEditorDialogue::close_event()
-{
-    emit close_signal();
-}
-
-void QtTransformEditorDialogue::reload_event()
-{
-    emit reload_signal();
 }
 
 void QtTransformEditorDialogue::apply_event()

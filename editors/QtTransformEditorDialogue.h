@@ -1,13 +1,13 @@
 #pragma once
 
-#include "TabDialog.h"
+#include "EditTabDialog.h"
 
 class QtCLippingWidget;
 
 // The clipping editor: one "Clipping" tab and a "Close" button. Close
 // emits close_signal (the view commits the working volume) and hides the
 // dialog. Undo, reload and apply have slots but no button.
-class QtTransformEditorDialogue : public TabDialog {
+class QtTransformEditorDialogue : public EditTabDialog {
     Q_OBJECT
 public:
     QtCLippingWidget* cliptab = nullptr;
@@ -16,14 +16,8 @@ public:
                                        bool modal = false, Qt::WindowFlags flags = Qt::WindowFlags());
 
 public slots:
-    void undo_event();
-    void close_event();
-    void reload_event();
-    void apply_event();   // clip_signal while the clipping tab is shown
+    void apply_event() override;   // clip_signal while the clipping tab is shown
 
 signals:
-    void undo_signal();
-    void close_signal();
-    void reload_signal();
     void clip_signal();
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TabDialog.h"
+#include "EditTabDialog.h"
 
 class QtBrightContWidget;
 class QtFilterWidget;
@@ -10,7 +10,7 @@ class QtThresholdWidget;
 // The volume editor: brightness/contrast, threshold, iso-surface and 3D
 // filter tabs over the buttons Apply (the current page), Undo, Reload and
 // Close. Its panels only emit; the main window wires them to the view.
-class QtVolumeEditorDialogue : public TabDialog {
+class QtVolumeEditorDialogue : public EditTabDialog {
     Q_OBJECT
 public:
     QtBrightContWidget* bricon_tab = nullptr;
@@ -24,17 +24,6 @@ public:
     void build_tabs();
     // After every load: the iso-surface, threshold and filter tabs return
     // to their defaults; the brightness/contrast tab keeps its values.
-    void reset_tabs();
+    void reset_tabs() override;
     void volume_loaded() {}
-
-public slots:
-    void apply_event();
-    void undo_event();
-    void reload_event();
-    void close_event();
-
-signals:
-    void undo_signal();
-    void reload_signal();
-    void close_signal();
 };

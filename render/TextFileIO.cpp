@@ -3,12 +3,14 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include "SaveFileCommit.h"
+
 bool write_file_replacing(const QString& name, const QByteArray& bytes)
 {
     QSaveFile file(name);
     return file.open(QIODevice::WriteOnly)
         && file.write(bytes) == bytes.size()
-        && file.commit();
+        && flush_and_commit(file);
 }
 
 bool read_file_lines(const QString& name, std::vector<QByteArray>* lines)

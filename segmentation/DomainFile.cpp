@@ -15,6 +15,7 @@
 
 #include "CoreHooks.h"
 #include "ListDomain.h"
+#include "SaveFileCommit.h"
 #include "VolDomain.h"
 
 namespace {
@@ -496,7 +497,7 @@ bool write_domain_file_ex(const QString& path, const ListDomain* list, int width
         std::printf("Domain file could not be written\n");
         return false;
     }
-    if (!file.commit()) {
+    if (!flush_and_commit(file)) {
         std::printf("Domain file could not be written\n");
         return false;
     }

@@ -451,10 +451,24 @@ void expand_cells(const Grid& g, const Cell* cells, std::size_t count, const Acc
     }
 }
 
-// Buffers of a layered fill, kept across the regions of one fill.
+// Buffers of a layered fill, kept across the regions of one fill. On many
+// threads a layer is held as one list per thread (what that thread
+// claimed), read as one sequence cut in pieces.
 struct LayerBuffers {
     std::vector<Cell> layer, next, stack;
-    std::vector<std::vector<Cell>> own, own_stack;   // per thread
+    std::vector<std::vector<Cell>> own[2], own_stack;   // per thread; own[round & 1] is read in a round
+
+    // The single list `layer` becomes the first thread's list of round 0.
+    void spread(std::size_t threads)
+    {
+        for (auto& lists : own) {
+            lists.resize(threads);
+            for (auto& list : lists)
+                list.clear();
+        }
+        own_stack.resize(threads);
+        own[0][0].swap(layer);
+    }
 };
 
 // Takes cells depth first from `cells` (already claimed) with a stack of
@@ -478,46 +492,84 @@ std::size_t expand_some(const Grid& g, const Cell* cells, std::size_t count, con
     return taken;
 }
 
+// Runs rounds on every thread over the claimed cells in b.own[0], in
+// pieces: step(cells, count, stack, out) takes a piece, claims into the
+// thread's own out list and returns the number of cells it took; what the
+// threads claim makes the next round. Stops when a round claims nothing or
+// after max_rounds rounds (the last round's claims stay claimed). One team
+// of threads runs all rounds and meets once a round, at the end of its
+// shared loop: then every thread sees the same lists and decides alike
+// whether to go on. Returns the number of cells taken.
+template <class Step>
+std::size_t rounds_on_all_threads(LayerBuffers& b, std::size_t piece, long max_rounds, Step step)
+{
+    const std::size_t lists = b.own[0].size();
+    std::size_t taken = 0;
+#pragma omp parallel num_threads(int(lists))
+    {
+        const std::size_t me = std::size_t(omp_get_thread_num()), team = std::size_t(omp_get_num_threads());
+        for (long round = 0; round < max_rounds; ++round) {
+            const std::vector<std::vector<Cell>>& in = b.own[round & 1];
+            std::vector<std::vector<Cell>>& out = b.own[(round + 1) & 1];
+            std::size_t total = 0;
+            for (const auto& list : in)
+                total += list.size();
+            if (total == 0)
+                break;
+            // The out lists were last read in the round before, which has
+            // ended; in this round each thread writes only its own.
+            for (std::size_t t = me; t < lists; t += team)
+                out[t].clear();
+            std::size_t mine = 0;
+#pragma omp for schedule(dynamic, 1)
+            for (std::size_t p = 0; p < (total + piece - 1) / piece; ++p) {
+                // Cells [p * piece, end) of the lists read one after another.
+                std::size_t at = p * piece, end = std::min(total, at + piece), t = 0;
+                while (at >= in[t].size()) {
+                    at -= in[t].size();
+                    ++t;
+                }
+                for (std::size_t left = end - p * piece; left > 0; ++t, at = 0) {
+                    const std::size_t count = std::min(left, in[t].size() - at);
+                    if (count > 0)
+                        mine += step(in[t].data() + at, count, b.own_stack[me], out[me]);
+                    left -= count;
+                }
+            }
+#pragma omp atomic
+            taken += mine;
+        }
+    }
+    return taken;
+}
+
 // Takes the whole component reachable from the cells in buffers.layer
 // (already claimed) through the cells that accept. In rounds: each thread
 // takes a piece of the claimed cells and goes on depth first from them for
 // a while; what is claimed but untaken then makes the next round. Every
 // claimed cell is taken in the end, so the set, and its count, do not
-// depend on the thread count; there are only a few rounds, each with one
-// join of the threads.
+// depend on the thread count; there are only a few rounds.
 template <class Accept>
 std::size_t component_fill(const Grid& g, LayerBuffers& b, const Accept& accept)
 {
     constexpr std::size_t piece = 256, budget = std::size_t(1) << 14;
     const int threads = omp_get_max_threads();
     std::size_t taken = 0;
-    while (!b.layer.empty()) {
+    // A small start grows on one thread until it gives every thread work.
+    while (!b.layer.empty() && (threads == 1 || b.layer.size() <= piece)) {
         b.next.clear();
-        const std::size_t count = b.layer.size();
-        if (threads == 1) {
-            taken += expand_some(g, b.layer.data(), count, accept, SIZE_MAX, b.stack, b.next);
-        } else if (count <= piece) {
-            taken += expand_some(g, b.layer.data(), count, accept, 4 * budget, b.stack, b.next);
-        } else {
-            b.own.resize(std::size_t(threads));
-            b.own_stack.resize(std::size_t(threads));
-            std::size_t round = 0;
-#pragma omp parallel reduction(+ : round)
-            {
-                std::vector<Cell>& mine = b.own[std::size_t(omp_get_thread_num())];
-                std::vector<Cell>& stack = b.own_stack[std::size_t(omp_get_thread_num())];
-                mine.clear();
-#pragma omp for schedule(dynamic, 1) nowait
-                for (std::size_t k = 0; k < count; k += piece)
-                    round += expand_some(g, b.layer.data() + k, std::min(piece, count - k), accept, budget, stack, mine);
-            }
-            taken += round;
-            for (const auto& mine : b.own)
-                b.next.insert(b.next.end(), mine.begin(), mine.end());
-        }
+        taken += expand_some(g, b.layer.data(), b.layer.size(), accept, threads == 1 ? SIZE_MAX : 4 * budget,
+                             b.stack, b.next);
         b.layer.swap(b.next);
     }
-    return taken;
+    if (b.layer.empty())
+        return taken;
+    b.spread(std::size_t(threads));
+    return taken + rounds_on_all_threads(b, piece, LONG_MAX,
+                                         [&](const Cell* cells, std::size_t count, std::vector<Cell>& stack,
+                                             std::vector<Cell>& out) {
+                                             return expand_some(g, cells, count, accept, budget, stack, out);
+                                         });
 }
 
 // Grows the cells in buffers.layer (already claimed) layer by layer through
@@ -528,30 +580,25 @@ std::size_t component_fill(const Grid& g, LayerBuffers& b, const Accept& accept)
 template <class Accept>
 std::size_t layer_fill(const Grid& g, LayerBuffers& b, const Accept& accept, int max_layers)
 {
-    constexpr std::size_t shared_from = 16384;
+    constexpr std::size_t shared_from = 16384, piece = 256;
+    const int threads = omp_get_max_threads();
     std::size_t taken = 0;
-    for (int i = 0; i < max_layers && !b.layer.empty(); ++i) {
+    int i = 0;
+    for (; i < max_layers && !b.layer.empty() && (threads == 1 || b.layer.size() < shared_from); ++i) {
         taken += b.layer.size();
         b.next.clear();
-        const std::size_t count = b.layer.size();
-        if (count < shared_from || omp_get_max_threads() == 1) {
-            expand_cells(g, b.layer.data(), count, accept, b.next);
-        } else {
-            b.own.resize(std::size_t(omp_get_max_threads()));
-#pragma omp parallel
-            {
-                std::vector<Cell>& mine = b.own[std::size_t(omp_get_thread_num())];
-                mine.clear();
-#pragma omp for schedule(dynamic, 512) nowait
-                for (std::size_t k = 0; k < count; k += 256)
-                    expand_cells(g, b.layer.data() + k, std::min<std::size_t>(256, count - k), accept, mine);
-            }
-            for (const auto& mine : b.own)
-                b.next.insert(b.next.end(), mine.begin(), mine.end());
-        }
+        expand_cells(g, b.layer.data(), b.layer.size(), accept, b.next);
         b.layer.swap(b.next);
     }
-    return taken;
+    if (i == max_layers || b.layer.empty())
+        return taken;
+    b.spread(std::size_t(threads));
+    return taken + rounds_on_all_threads(b, piece, long(max_layers - i),
+                                         [&](const Cell* cells, std::size_t count, std::vector<Cell>&,
+                                             std::vector<Cell>& out) {
+                                             expand_cells(g, cells, count, accept, out);
+                                             return count;
+                                         });
 }
 
 // Takes the component of start (taken untested): in exact stack order where

@@ -12,10 +12,6 @@
 
 #include <omp.h>
 
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
-
 #include "CoreHooks.h"
 
 namespace {
@@ -306,20 +302,6 @@ const signed char tri_table[256][16] = {
 constexpr double one_third = 0.3333333333333333;
 
 } // namespace
-
-void prefer_huge_pages(void* data, std::size_t bytes)
-{
-#ifdef __linux__
-    constexpr std::uintptr_t huge = std::uintptr_t(2) << 20;
-    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + huge - 1) & ~(huge - 1);
-    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(huge - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    (void)data;
-    (void)bytes;
-#endif
-}
 
 namespace {
 
@@ -614,6 +596,7 @@ void IsoSurface::flush_pending()
             std::vector<Vector> bigger;
             bigger.reserve(std::max(mesh.vertices.size(), mesh.colours.capacity() + mesh.colours.capacity() / 2));
             prefer_huge_pages(bigger.data(), bigger.capacity() * sizeof(Vector));
+            fault_in_parallel(bigger.data(), mesh.vertices.size() * sizeof(Vector));
             bigger.insert(bigger.end(), mesh.colours.begin(), mesh.colours.end());
             mesh.colours.swap(bigger);
         }
@@ -710,7 +693,13 @@ void IsoSurface::march_all(std::vector<int>* list, int i_begin, int i_end)
     const std::size_t mask_budget = std::size_t(8) << 20;
     const std::size_t per_position = std::size_t(nb) * row_words * sizeof(std::uint64_t);
     const int wide = int(std::min<std::size_t>(std::size_t(nx), mask_budget / per_position));
-    const int block = std::min(nx, std::max({32, 2 * span, wide}));
+    // A slab needs the x positions of its own planes only: a block reaching
+    // past them would read (and clear masks for) voxels no cell here uses.
+    const int i_first = std::max(0, i_begin), i_last = std::min(n, i_end) - 1;
+    if (i_last < i_first)
+        return;
+    const int needed = ax.high[std::size_t(i_last)] - ax.low[std::size_t(i_first)] + 1;
+    const int block = std::min({nx, needed, std::max({32, 2 * span, wide})});
     std::vector<std::uint64_t> masks(std::size_t(block) * nb * row_words);
     std::vector<unsigned char> inside(std::size_t(block) * nc);
     int first = 0, count = 0;
@@ -943,12 +932,13 @@ void IsoSurface::march_slabs(std::vector<int>* list)
         before_faces.erase(std::unique(before_faces.begin(), before_faces.end()), before_faces.end());
     }
 
-    // Everything is sized once; then each slab copies its part in place.
-    mesh.vertices.resize(vertex_total);
-    mesh.normals.resize(vertex_total);
-    mesh.faces.resize(face_total);
+    // Everything is sized once, its pages faulted in on every core; then
+    // each slab copies its part in place.
+    resize_for_parallel_writes(mesh.vertices, vertex_total);
+    resize_for_parallel_writes(mesh.normals, vertex_total);
+    resize_for_parallel_writes(mesh.faces, face_total);
     if (list)
-        list->resize(list_total);
+        resize_for_parallel_writes(*list, list_total);
     // Local-to-global vertex indices, one list per slab, made before the
     // threads start so that nothing inside them allocates.
     std::vector<std::vector<int>> globals(static_cast<std::size_t>(slabs));

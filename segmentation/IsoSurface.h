@@ -6,12 +6,9 @@
 #include <vector>
 
 #include "Mesh.h"
+#include "Parallel.h"
 #include "Vector.h"
 #include "Volume.h"
-
-// Asks for huge pages on the whole 2 MiB pages inside a large block, so that
-// first writes to it fault once per 2 MiB (a no-op where unsupported).
-void prefer_huge_pages(void* data, std::size_t bytes);
 
 // An open-addressing hash set of indices into a list that holds the keys
 // themselves (the mesh's vertices or faces): no allocation per entry.

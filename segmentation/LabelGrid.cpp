@@ -48,42 +48,36 @@ std::vector<int32_t> LabelGrid::settle(bool collect, std::size_t)
     // cells, then writes their indices, ascending, at its planes' offset.
     std::vector<std::size_t> per_plane(std::size_t(depth) + 1, 0);
     std::vector<int32_t> taken;
-#pragma omp parallel if (worth_sharing(cells.size()))
-    {
-        if (collect) {
-#pragma omp for schedule(static)
-            for (int z = 0; z < depth; ++z) {
-                std::size_t k = 0;
-                for (int y = 0; y < height; ++y) {
-                    const unsigned char* r = cells.data() + cell(0, y, z);
-                    for (int x = 0; x < width; ++x)
-                        k += r[x] == TAKEN;
-                }
-                per_plane[std::size_t(z) + 1] = k;
-            }
-#pragma omp single
-            {
-                for (int z = 0; z < depth; ++z)
-                    per_plane[std::size_t(z) + 1] += per_plane[std::size_t(z)];
-                taken.resize(per_plane[std::size_t(depth)]);
-            }
-        }
-#pragma omp for schedule(static)
+    if (collect) {
+#pragma omp parallel for schedule(static) if (worth_sharing(cells.size()))
         for (int z = 0; z < depth; ++z) {
-            std::size_t k = per_plane[std::size_t(z)];
-            // volume index of the plane's first voxel
-            std::int64_t base = std::int64_t(z) * std::int64_t(height) * std::int64_t(width);
-            for (int y = 0; y < height; ++y, base += width) {
-                unsigned char* r = cells.data() + cell(0, y, z);
-                if (collect) {
-                    int32_t* out = taken.data();
-                    for (int x = 0; x < width; ++x)
-                        if (r[x] == TAKEN)
-                            out[k++] = int32_t(base + x);
-                }
+            std::size_t k = 0;
+            for (int y = 0; y < height; ++y) {
+                const unsigned char* r = cells.data() + cell(0, y, z);
                 for (int x = 0; x < width; ++x)
-                    r[x] = after[r[x]];
+                    k += r[x] == TAKEN;
             }
+            per_plane[std::size_t(z) + 1] = k;
+        }
+        for (int z = 0; z < depth; ++z)
+            per_plane[std::size_t(z) + 1] += per_plane[std::size_t(z)];
+        resize_for_parallel_writes(taken, per_plane[std::size_t(depth)]);
+    }
+#pragma omp parallel for schedule(static) if (worth_sharing(cells.size()))
+    for (int z = 0; z < depth; ++z) {
+        std::size_t k = per_plane[std::size_t(z)];
+        // volume index of the plane's first voxel
+        std::int64_t base = std::int64_t(z) * std::int64_t(height) * std::int64_t(width);
+        for (int y = 0; y < height; ++y, base += width) {
+            unsigned char* r = cells.data() + cell(0, y, z);
+            if (collect) {
+                int32_t* out = taken.data();
+                for (int x = 0; x < width; ++x)
+                    if (r[x] == TAKEN)
+                        out[k++] = int32_t(base + x);
+            }
+            for (int x = 0; x < width; ++x)
+                r[x] = after[r[x]];
         }
     }
     return taken;

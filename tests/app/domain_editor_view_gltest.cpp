@@ -191,8 +191,7 @@ TEST_F(DomainEditorInWindow, FillCombineShowEditDeleteSaveLoadAndImport)
     EXPECT_EQ(shown.g, 0);
     const Rgba tissue = voxel(view->working, 22, 3, 3);
     EXPECT_EQ(tissue.r, 200);
-    EXPECT_LT(tissue.a, 200);
-    EXPECT_GT(tissue.a, 0);
+    EXPECT_EQ(tissue.a, 60);   // 200 at 30 %
     operation("Display Domains");
     EXPECT_EQ(voxel(view->working, 6, 3, 3).r, 255);
     EXPECT_EQ(voxel(view->working, 22, 3, 3).r, 0);
@@ -245,6 +244,47 @@ TEST_F(DomainEditorInWindow, FillCombineShowEditDeleteSaveLoadAndImport)
     EXPECT_EQ(named("spleen[2]").voxels, named("spleen").voxels);
     EXPECT_TRUE(domain_list_consistent(*list));
     EXPECT_TRUE(script.messages.size() == 1u);   // only the delete question
+}
+
+TEST_F(DomainEditorInWindow, EveryModeAndTheChannelReachTheView)
+{
+    DomainScript script;
+    editor->showPage(fill);
+    emit fill->channelList->activated(2);
+    EXPECT_EQ(view->floodfill.channel, 2);
+    emit fill->channelList->activated(0);
+    pick(6, 3, 3);
+    struct Case {
+        int mode;
+        const char* printed;   // first line the view prints
+        bool domain;           // a domain comes back
+    } cases[] = {
+        {0, "Initialising 3D FloodFill\n", false},
+        {1, "Initialising 3D FloodFill\n", true},
+        {2, "Initialising 3D FloodFill\n", true},
+        {3, "Initialising 3D FloodFill\n", true},
+        {4, "Initialising 3D GAIN Seeded FloodFill\n", true},
+        {5, "Initialising 3D GAIN (non seeded) FloodFill\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        emit fill->modeList->activated(c.mode);
+        testing::internal::CaptureStdout();
+        editor->defaultButton()->click();
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out.rfind(c.printed, 0), 0u) << out;
+        EXPECT_EQ(fill->preview_domain != nullptr, c.domain);
+        const size_t before = list->domains->size();
+        emit fill->modeList->activated(c.mode);   // dirty: Apply fills again
+        script.boxes.push_back({"OK", QString(), -1, false});
+        testing::internal::CaptureStdout();
+        editor->applyButton()->click();
+        out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out.rfind(c.printed, 0), 0u) << out;
+        EXPECT_EQ(list->domains->size(), before + (c.domain ? 1 : 0));
+        editor->helpButton()->click();
+    }
+    EXPECT_TRUE(domain_list_consistent(*list));
 }
 
 TEST_F(DomainEditorInWindow, ALoadDropsAPreviewNotHandedOver)

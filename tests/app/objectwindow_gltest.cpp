@@ -295,6 +295,33 @@ TEST_F(CentralWindow, MovingASliderShowsThatSliceAndRedraws)
     window->xy_slider->setValue(D / 2);
 }
 
+// A slice whose picture cannot be converted leaves its frame showing the
+// last good picture, with the error text; the next good one replaces it.
+TEST_F(CentralWindow, AFailedConversionKeepsTheFramesPicture)
+{
+    window->xy_slider->setValue(3);
+    ASSERT_EQ(window->xy_frame->image, &window->xy_pixmap);
+    const qint64 key = window->xy_pixmap.cacheKey();
+    const QImage before = window->xy_pixmap.toImage();
+    ASSERT_FALSE(before.isNull());
+
+    const auto convert = window->slice_pixmap;
+    window->slice_pixmap = [](const QImage&) { return QPixmap(); };
+    window->xy_slider->setValue(5);
+    window->slice_pixmap = convert;
+
+    EXPECT_EQ(window->xy_label->text(), QStringLiteral("    5"));
+    EXPECT_EQ(window->xy_frame->text(), QStringLiteral("ERROR: makeXYPixmap()"));
+    EXPECT_EQ(window->xy_frame->image, &window->xy_pixmap);
+    EXPECT_EQ(window->xy_pixmap.cacheKey(), key);
+    EXPECT_EQ(window->xy_pixmap.toImage(), before);
+    EXPECT_TRUE(colour_near(frame_pixel(shot(window->xy_frame), W, H, 5, 4), voxel_colour(5, 4, 3), 1));
+
+    window->xy_slider->setValue(6);
+    EXPECT_TRUE(colour_near(frame_pixel(shot(window->xy_frame), W, H, 5, 4), voxel_colour(5, 4, 6), 1));
+    window->xy_slider->setValue(D / 2);
+}
+
 TEST_F(CentralWindow, FramesRedrawShowsChangedVoxelsWithoutMovingASliderAndCountsAlpha)
 {
     QSignalSpy histogram(window, &QtGLObjectWindow::histogram_signal);

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -129,6 +130,69 @@ TEST_F(ImageStack, ImagesOfOtherSizesAreReadOnlyInsideThemselves)
     EXPECT_EQ(voxel(volume, 31, 31, 0), (Rgba{255, 255, 255, 255}));
     EXPECT_EQ(voxel(volume, 1, 1, 1), (Rgba{255, 255, 255, 255}));
     EXPECT_EQ(voxel(volume, 2, 0, 1), (Rgba{0, 0, 0, 0}));
+}
+
+// A 24-bit BMP header declaring w x h pixels, followed by only a few.
+QByteArray bmp_declaring(int w, int h)
+{
+    QByteArray b;
+    const auto put = [&b](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            b.append(char((v >> (8 * i)) & 0xff));
+    };
+    b.append("BM");
+    put(54 + 12, 4); put(0, 4); put(54, 4);                     // file header
+    put(40, 4); put(std::uint32_t(w), 4); put(std::uint32_t(h), 4);
+    put(1, 2); put(24, 2); put(0, 4); put(0, 4);                // planes, bits, no compression
+    put(2835, 4); put(2835, 4); put(0, 4); put(0, 4);
+    b.append(12, char(0xff));
+    return b;
+}
+
+// A slice is decoded only when it declares at most the pixels of the
+// largest slice a texture holds (limit x limit); a larger one that fits
+// under that is cut at the grid as before.
+TEST_F(ImageStack, ImagesDeclaringMorePixelsThanASliceHoldsAreNotDecoded)
+{
+    hooks.texture_limit = 64;
+    folder.write("a.png", 20, 20, QColor(255, 255, 255));    // slice 3: the grid, 32 x 32
+    folder.write("b.png", 65, 64, QColor(255, 255, 255));    // slice 2: one pixel row too many
+    folder.write("c.png", 128, 32, QColor(255, 255, 255));   // slice 1: 4096 pixels, cut at the grid
+    QImage grey(64, 64, QImage::Format_Grayscale8);          // slice 0: converted after the cut
+    grey.fill(200);
+    folder.write_image("d.png", grey);
+    ASSERT_TRUE(io.load_image_stack(folder.path(), CHANNEL_RGBA));
+    ASSERT_EQ(volume.texwidth, 32);
+    EXPECT_EQ(voxel(volume, 31, 31, 0), (Rgba{200, 200, 200, 200}));
+    EXPECT_EQ(voxel(volume, 31, 31, 1), (Rgba{255, 255, 255, 255}));
+    EXPECT_EQ(voxel(volume, 0, 0, 2), (Rgba{0, 0, 0, 0}));
+    EXPECT_EQ(voxel(volume, 19, 19, 3), (Rgba{255, 255, 255, 255}));
+    EXPECT_TRUE(hooks.warnings.empty());
+
+    // A few hundred bytes declaring 7,501,155 x 2 pixels: as a later slice
+    // it is left empty, as the first file by name the load is refused.
+    hooks.texture_limit = 2048;
+    QTemporaryDir forged;
+    const auto put = [&forged](const QString& name, const QByteArray& bytes) {
+        QFile f(forged.path() + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    };
+    QImage small(4, 4, QImage::Format_RGB32);
+    small.fill(Qt::white);
+    ASSERT_TRUE(small.save(forged.path() + "/a.bmp", "BMP"));
+    put("b.bmp", bmp_declaring(7501155, 2));
+    ASSERT_TRUE(io.load_image_stack(forged.path() + "/", CHANNEL_RGBA));
+    EXPECT_EQ(voxel(volume, 0, 0, 1), (Rgba{255, 255, 255, 255}));
+    EXPECT_EQ(voxel(volume, 0, 0, 0), (Rgba{0, 0, 0, 0}));
+
+    const Volume before = volume;
+    ASSERT_TRUE(QFile::remove(forged.path() + "/a.bmp"));
+    EXPECT_FALSE(io.load_image_stack(forged.path() + "/", CHANNEL_RGBA));
+    ASSERT_EQ(hooks.warnings.size(), 1u);
+    EXPECT_EQ(hooks.warnings[0].second, "Could not open a file. \n");
+    ASSERT_EQ(volume.byte_count(), before.byte_count());
+    EXPECT_EQ(0, std::memcmp(volume.voxels, before.voxels, before.byte_count()));
 }
 
 TEST_F(ImageStack, UnreadableLaterSliceIsSkipped)

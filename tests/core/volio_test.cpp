@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "CoreHookCapture.h"
+#include "FileSizeLimit.h"
 #include "SyntheticVolumes.h"
 #include "VolIO.h"
 
@@ -331,6 +332,38 @@ TEST_F(VolIOTest, FailedSaveKeepsThePreviousPair)
     ASSERT_TRUE(io.save_RAW(qpath("keep.dat")));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden),
               (QStringList{"keep.dat", "keep.raw", "src.dat", "src.raw"}));
+}
+
+// The header cannot be written out: a 2 x 2 x 2 volume's 32 data bytes fit
+// under the file-size limit, its header of some 50 bytes does not. The save
+// fails (it once committed a cut header over the old one and reported
+// success) and the old pair is whole, byte for byte, with nothing beside it.
+// The header's rename failing after the data's is in savefile_commit_test.
+TEST_F(VolIOTest, AHeaderThatCannotBeWrittenKeepsTheOldPairWhole)
+{
+    volume.texwidth = volume.texheight = volume.texdepth = 2;
+    volume.width = volume.height = volume.depth = 2;
+    ASSERT_TRUE(volume.allocate_zeroed());
+    for (std::size_t i = 0; i < volume.byte_count(); ++i)
+        volume.voxels[i] = static_cast<unsigned char>(i);
+    ASSERT_TRUE(io.save_RAW(qpath("pair.dat")));
+    const std::string header = read_all(qpath("pair.dat"));
+    const std::string data = read_all(qpath("pair.raw"));
+    ASSERT_EQ(data.size(), 32u);
+    ASSERT_GT(header.size(), 40u);
+
+    for (std::size_t i = 0; i < volume.byte_count(); ++i)
+        volume.voxels[i] = static_cast<unsigned char>(255 - i);
+    io.scale = 7.0f;
+    {
+        FileSizeLimit limit(40);
+        ASSERT_TRUE(limit.ok());
+        EXPECT_FALSE(io.save_RAW(qpath("pair.dat")));
+    }
+    EXPECT_EQ(read_all(qpath("pair.dat")), header);
+    EXPECT_EQ(read_all(qpath("pair.raw")), data);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden),
+              (QStringList{"pair.dat", "pair.raw"}));
 }
 
 // Every failed load returns false and leaves the volume and the scale alone.

@@ -1,0 +1,82 @@
+#include "SaveFileCommit.h"
+
+#include <cstdio>
+
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+// Keeps an existing file under a second name in its folder (a hard link,
+// else a copy) while it is being replaced, so that it can be put back.
+class KeptFile {
+public:
+    explicit KeptFile(const QString& path) : path_(path)
+    {
+        if (!QFileInfo::exists(path)) {
+            ok_ = true;   // nothing to keep
+            return;
+        }
+        const QByteArray from = QFile::encodeName(path);
+        for (int i = 0; i < 100 && !ok_; ++i) {
+            backup_ = path + QStringLiteral(".keep%1").arg(i);
+            const QByteArray to = QFile::encodeName(backup_);
+            ok_ = ::link(from.constData(), to.constData()) == 0 || QFile::copy(path, backup_);
+        }
+        if (!ok_)
+            backup_.clear();
+    }
+    ~KeptFile()
+    {
+        if (!backup_.isEmpty())
+            QFile::remove(backup_);
+    }
+    KeptFile(const KeptFile&) = delete;
+    KeptFile& operator=(const KeptFile&) = delete;
+
+    bool ok() const { return ok_; }
+
+    // Puts the kept file back in its place; without one, removes what took it.
+    void restore()
+    {
+        if (backup_.isEmpty()) {
+            QFile::remove(path_);
+            return;
+        }
+        if (std::rename(QFile::encodeName(backup_).constData(), QFile::encodeName(path_).constData()) == 0)
+            backup_.clear();
+    }
+
+private:
+    QString path_;
+    QString backup_;
+    bool ok_ = false;
+};
+
+} // namespace
+
+bool flush_and_commit(QSaveFile& file)
+{
+    if (!file.flush())
+        file.cancelWriting();
+    return file.commit();
+}
+
+bool commit_pair(QSaveFile& first, QSaveFile& second)
+{
+    // Both are written out before anything is replaced; a QSaveFile that is
+    // not committed drops its temporary when it goes.
+    if (!first.flush() || !second.flush())
+        return false;
+    KeptFile old_first(first.fileName());
+    if (!old_first.ok() || !first.commit())
+        return false;
+    if (!second.commit()) {
+        old_first.restore();
+        return false;
+    }
+    return true;
+}
