@@ -17,36 +17,16 @@
 
 namespace {
 
-#if defined(__linux__)
-// madvise over the whole `align`-aligned units inside [block, block + n).
-void advise_within(void* block, std::size_t n, std::uintptr_t align, int advice)
-{
-    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(block) + align - 1) & ~(align - 1);
-    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(block) + n) & ~(align - 1);
-    if (end > begin)
-        ::madvise(reinterpret_cast<void*>(begin), end - begin, advice);
-}
-#endif
-
-// Voxel blocks are hundreds of megabytes and are first touched right after
-// allocation; asking for huge pages turns ~100k page faults into a few
-// hundred. Only the 2 MiB-aligned interior of the block can use them.
-void advise_huge_pages(void* block, std::size_t n)
-{
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    advise_within(block, n, std::uintptr_t(2) << 20, MADV_HUGEPAGE);
-#else
-    (void)block;
-    (void)n;
-#endif
-}
-
 // Marks the whole pages of a block that is kept unused as free for the
 // kernel to take back (their contents then read as zeros) until written.
 void advise_free(void* block, std::size_t n)
 {
 #if defined(__linux__) && defined(MADV_FREE)
-    advise_within(block, n, 4096, MADV_FREE);
+    const std::uintptr_t page = 4096;
+    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(block) + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(block) + n) & ~(page - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_FREE);
 #else
     (void)block;
     (void)n;
@@ -100,7 +80,7 @@ unsigned char* take_block(std::size_t n, bool zeroed)
     }
     block = static_cast<unsigned char*>(zeroed ? std::calloc(n, 1) : std::malloc(n));
     if (block)
-        advise_huge_pages(block, n);
+        prefer_huge_pages(block, n);
     return block;
 }
 
