@@ -1,5 +1,6 @@
 // Renderer speed on 256^3 synthetic volumes at a 512 x 512 viewport: the
-// texture builds of render modes 1 and 2, the frame time by render mode,
+// texture builds of render modes 1 and 2 (rebuilds and first builds, and
+// at 512^3), the frame time by render mode,
 // blend mode, shaders and clipping, and the bricks of render mode 4 (build,
 // frame and the fraction of empty bricks by bricks per axis). glFinish ends every timed step; llvmpipe
 // draws on threads of its own, so the times are wall-clock.
@@ -19,6 +20,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -115,26 +117,67 @@ void draw_frames(benchmark::State& state)
     state.SetLabel(kind_names[built_kind]);
 }
 
-// Arguments: render mode, volume kind.
+// Drops the textures the last build made (3D texture, 2D stacks), so that
+// the next build makes new ones, as a volume of new sizes does; a rebuild
+// for the same sizes fills the textures it has.
+void drop_textures()
+{
+    VolumeRenderer& r = *renderer;
+    for (std::vector<GLuint>* names : {&r.xy_names, &r.xz_names, &r.yz_names}) {
+        for (GLuint name : *names)
+            if (name != 0)
+                glDeleteTextures(1, &name);
+        names->clear();
+    }
+    glBindTexture(GL_TEXTURE_3D, 0);
+    r.tex_image_3d(GL_TEXTURE_3D, 0, GL_RGBA8, 1, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glFinish();
+}
+
+// The timed builds: each ends with glFinish; with `fresh` the textures of
+// the build before are dropped first (untimed). Then the first frame after
+// the last build and the one after it, in milliseconds: equal when the
+// build left no upload for the first draw to do.
+void time_builds(benchmark::State& state, bool fresh)
+{
+    for (auto _ : state) {
+        if (fresh) {
+            state.PauseTiming();
+            drop_textures();
+            state.ResumeTiming();
+        }
+        renderer->load_textures();
+        glFinish();
+    }
+    reset_switches();
+    for (const char* counter : {"first_frame_ms", "next_frame_ms"}) {
+        QElapsedTimer clock;
+        clock.start();
+        renderer->paintGL();
+        glFinish();
+        state.counters[counter] = double(clock.nsecsElapsed()) / 1e6;
+    }
+}
+
+// Arguments: render mode, volume kind, fresh textures (0 a rebuild that
+// fills the textures of the same sizes, 1 new textures).
 void BM_Build(benchmark::State& state)
 {
     const int mode = int(state.range(0)), kind = int(state.range(1));
     use(kind, mode);
-    for (auto _ : state) {
-        renderer->load_textures();
-        glFinish();
-    }
+    time_builds(state, state.range(2) != 0);
     state.SetLabel(kind_names[kind]);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(volume_of(kind)->byte_count()));
 }
 BENCHMARK(BM_Build)
-    ->ArgsProduct({{1, 2}, {0, 1, 2}})
-    ->ArgNames({"mode", "kind"})
+    ->ArgsProduct({{1, 2}, {0, 1, 2}, {0, 1}})
+    ->ArgNames({"mode", "kind", "fresh"})
     ->Unit(benchmark::kMillisecond)->UseRealTime()
     ->Iterations(2);
 
-// A 512^3 sphere volume: the largest grid a RAW load makes. Argument:
-// render mode. The volume and its textures are dropped afterwards.
+// A 512^3 sphere volume: the largest grid a RAW load makes. Arguments:
+// render mode, fresh textures as above. The volume and its textures are
+// dropped afterwards.
 void BM_Build512(benchmark::State& state)
 {
     const int big = 512;
@@ -150,16 +193,20 @@ void BM_Build512(benchmark::State& state)
     VolumeRenderer& r = *renderer;
     r.volume = &v;
     r.render_mode = int(state.range(0));
-    for (auto _ : state) {
-        r.load_textures();
-        glFinish();
-    }
+    r.load_textures();   // untimed: the textures of this size exist
+    glFinish();
+    time_builds(state, state.range(1) != 0);
     // Leave small textures behind for the benchmarks that follow.
+    drop_textures();
     built_kind = built_mode = -1;
     use(0, int(state.range(0)));
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(v.byte_count()));
 }
-BENCHMARK(BM_Build512)->Arg(1)->Arg(2)->ArgName("mode")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_Build512)
+    ->ArgsProduct({{1, 2}, {0, 1}})
+    ->ArgNames({"mode", "fresh"})
+    ->Unit(benchmark::kMillisecond)->UseRealTime()
+    ->Iterations(2);
 
 // Arguments: render mode (4: 2 x 2 x 2 bricks), volume kind.
 void BM_FrameByMode(benchmark::State& state)

@@ -1,5 +1,6 @@
 #include "TextureStacks.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -65,44 +66,48 @@ void build_mipmap_chains(const unsigned char* slices, std::size_t slice_bytes, i
     }
 }
 
-void copy_xz_yz_slices(const unsigned char* voxels, int W, int H, int P, int z0, int z1, unsigned char* xz,
-                       unsigned char* yz)
+void copy_xz_slices(const unsigned char* voxels, int W, int H, int P, int copied, int y0, int y1,
+                    unsigned char* out)
 {
     const std::size_t w = std::size_t(W), h = std::size_t(H), p = std::size_t(P);
-    auto* xz32 = reinterpret_cast<std::uint32_t*>(xz);
-    auto* yz32 = reinterpret_cast<std::uint32_t*>(yz);
-    // By rows y: each thread writes its own XZ slices, and in the YZ stack
-    // its own runs of z, 16 slices (a cache line) at a time.
+    const std::int64_t rows = std::int64_t(y1 - y0) * std::int64_t(P);
+    // One row (x = 0..W-1 at one y and z) a step: every thread has work even
+    // when the batch holds fewer slices than there are threads.
 #pragma omp parallel for schedule(static)
-    for (int yi = 0; yi < H; ++yi) {
-        const std::size_t y = std::size_t(yi);
-        for (int za = z0; za < z1; za += 16) {
-            const int zb = za + 16 < z1 ? za + 16 : z1;
-            for (int zi = za; zi < zb; ++zi) {
-                const std::size_t z = std::size_t(zi);
-                const unsigned char* row = voxels + ((y + z * h) * w) * 4;
-                std::memcpy(xz32 + (y * p + z) * w, row, w * 4);
-                for (std::size_t x = 0; x < w; ++x) {
-                    std::uint32_t v;
-                    std::memcpy(&v, row + x * 4, 4);
-                    yz32[x * h * p + y * p + z] = v;
-                }
-            }
-        }
+    for (std::int64_t i = 0; i < rows; ++i) {
+        const std::size_t k = std::size_t(i) / p, z = std::size_t(i) % p;
+        unsigned char* row = out + (k * p + z) * w * 4;
+        if (z < std::size_t(copied))
+            std::memcpy(row, voxels + ((std::size_t(y0) + k + z * h) * w) * 4, w * 4);
+        else
+            std::memset(row, 0, w * 4);
     }
 }
 
-void clear_xz_yz_slices(int W, int H, int P, int z0, int z1, unsigned char* xz, unsigned char* yz)
+void copy_yz_slices(const unsigned char* voxels, int W, int H, int P, int copied, int x0, int x1,
+                    unsigned char* out)
 {
-    if (z1 <= z0)
-        return;
     const std::size_t w = std::size_t(W), h = std::size_t(H), p = std::size_t(P);
-    const std::size_t n = std::size_t(z1 - z0);
+    const std::size_t n = std::size_t(x1 - x0), slice = h * p;
+    const std::size_t c = std::size_t(copied);
+    auto* out32 = reinterpret_cast<std::uint32_t*>(out);
+    // By rows y: each thread writes its own rows of every slice, 16 texels
+    // along z (a cache line) of each slice at a time, reading runs of x.
 #pragma omp parallel for schedule(static)
     for (int yi = 0; yi < H; ++yi) {
         const std::size_t y = std::size_t(yi);
-        std::memset(xz + ((y * p + std::size_t(z0)) * w) * 4, 0, n * w * 4);
-        for (std::size_t x = 0; x < w; ++x)
-            std::memset(yz + (x * h * p + y * p + std::size_t(z0)) * 4, 0, n * 4);
+        for (std::size_t za = 0; za < c; za += 16) {
+            const std::size_t zb = std::min(za + 16, c);
+            for (std::size_t z = za; z < zb; ++z) {
+                const unsigned char* row = voxels + ((y + z * h) * w + std::size_t(x0)) * 4;
+                for (std::size_t k = 0; k < n; ++k) {
+                    std::uint32_t v;
+                    std::memcpy(&v, row + k * 4, 4);
+                    out32[k * slice + y * p + z] = v;
+                }
+            }
+        }
+        for (std::size_t k = 0; k < n; ++k)
+            std::fill(out32 + k * slice + y * p + c, out32 + k * slice + (y + 1) * p, 0u);
     }
 }

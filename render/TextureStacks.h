@@ -33,12 +33,14 @@ void halve_rgba(const unsigned char* src, int w, int h, unsigned char* dst);
 void build_mipmap_chains(const unsigned char* slices, std::size_t slice_bytes, int count, int w, int h,
                          unsigned char* chains);
 
-// Copies slices z0..z1-1 of the W x H x D grid `voxels` into the XZ stack
-// (H slices of W x P, texel (x, z) of slice y) and the YZ stack (W slices of
-// P x H, texel (z, y) of slice x), in parallel.
-void copy_xz_yz_slices(const unsigned char* voxels, int W, int H, int P, int z0, int z1, unsigned char* xz,
-                       unsigned char* yz);
+// XZ slices y0..y1-1 of the W x H x D grid `voxels` (D >= copied), one
+// after another into `out`: W x P texels each, texel (x, z) of slice y the
+// voxel (x, y, z). Rows z from `copied` on are 0: the ones a cancelled copy
+// did not reach, and D..P-1. In parallel.
+void copy_xz_slices(const unsigned char* voxels, int W, int H, int P, int copied, int y0, int y1,
+                    unsigned char* out);
 
-// Sets texels z0..z1-1 of every row of both stacks to 0 (the rows the copy
-// did not reach, or D..P-1).
-void clear_xz_yz_slices(int W, int H, int P, int z0, int z1, unsigned char* xz, unsigned char* yz);
+// YZ slices x0..x1-1 likewise: P x H texels each, texel (z, y) of slice x
+// the voxel (x, y, z); texels z from `copied` on are 0. In parallel.
+void copy_yz_slices(const unsigned char* voxels, int W, int H, int P, int copied, int x0, int x1,
+                    unsigned char* out);

@@ -176,9 +176,14 @@ private:
     bool begin_volume_pass();
     void end_volume_pass(bool shaded);
     void build_2d_stacks();
-    void delete_2d_stacks();
-    void upload_stack(const QString& label, std::vector<GLuint>& names, const unsigned char* buffer,
-                      int width, int height);
+    static void delete_texture_names(const std::vector<GLuint>& names);
+    static std::vector<GLuint> stack_names(std::vector<GLuint> old, int count, int width, int height);
+    // Fills level 0 of slices k0..k1-1 of a stack, one after another, into
+    // `scratch` (or finds them elsewhere) and returns where they start.
+    using SliceFill = std::function<const unsigned char*(int k0, int k1, unsigned char* scratch)>;
+    std::vector<GLuint> upload_stack(const QString& label, std::vector<GLuint> old_names, int count, int width,
+                                     int height, const SliceFill& fill);
+    std::vector<unsigned char> stack_scratch;   // runs of slices and their mipmaps, kept between builds
 };
 
 // The voxel's value under a TransferChannel selector, or -1 when the

@@ -76,34 +76,20 @@ void VolumeRenderer::set_3d_texture_parameters()
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
 }
 
-void VolumeRenderer::delete_2d_stacks()
-{
-    for (std::vector<GLuint>* names : {&xy_names, &xz_names, &yz_names}) {
-        for (GLuint name : *names)
-            if (name != 0)
-                glDeleteTextures(1, &name);
-        names->clear();
-    }
-}
-
 void VolumeRenderer::build_2d_stacks()
 {
     const int W = volume->texwidth, H = volume->texheight, D = volume->texdepth;
     const int P = next_power_of_two(D);
     depth_power = P;
-    const std::size_t w = std::size_t(W), h = std::size_t(H), d = std::size_t(D), p = std::size_t(P);
+    const std::size_t slice_bytes = std::size_t(W) * std::size_t(H) * 4;
 
-    // Not zero-filled (that alone costs as much as the copy): the copy
-    // writes every texel it reaches, and the rows it does not reach (a
-    // cancelled copy, rows D..P-1) are cleared, so they stay transparent.
-    // The XY slices are the volume's own bytes: only those copied count.
-    std::unique_ptr<unsigned char[]> xz(new unsigned char[h * w * p * 4]);
-    std::unique_ptr<unsigned char[]> yz(new unsigned char[w * h * p * 4]);
-
-    delete_2d_stacks();
     // The new stacks are drawn only once complete: a frame painted while the
     // progress dialog lets events through finds no stack (not half of one).
-    std::vector<GLuint> new_xy(d, 0u), new_xz(h, 0u), new_yz(w, 0u);
+    // The old names are filled again where their slices keep their size.
+    std::vector<GLuint> old_xy = std::move(xy_names), old_xz = std::move(xz_names), old_yz = std::move(yz_names);
+    xy_names.clear();
+    xz_names.clear();
+    yz_names.clear();
 
     half_extents[0] = float(W - 1) / 2;
     half_extents[1] = float(H - 1) / 2;
@@ -112,30 +98,19 @@ void VolumeRenderer::build_2d_stacks()
     half_extents[4] = -half_extents[1];
     half_extents[5] = -half_extents[2];
 
-    const unsigned char* voxels = volume->voxels;
-    int copied = 0;
+    // The slices z the copy takes from the volume: all, unless the dialog
+    // stops it. The texels themselves are gathered slice by slice as each
+    // stack is uploaded (whole copies of the XZ and YZ stacks cost more in
+    // fresh memory than the copying).
+    int copied = D;
     {
-        // Slices go in runs of 64 (few parallel passes); the dialog still
-        // steps, and may stop the copy, at every slice.
         auto progress = open_progress_dialog(QStringLiteral("Creating 2D Texture maps..."), D);
-        bool cancelled = false;
-        for (int z0 = 0; z0 < D && !cancelled; z0 += 64) {
-            int z1 = std::min(D, z0 + 64);
-            for (int z = z0; z < z1; ++z)
-                if (progress->step(z)) {
-                    z1 = z;
-                    cancelled = true;
-                    break;
-                }
-            copy_xz_yz_slices(voxels, W, H, P, z0, z1, xz.get(), yz.get());
-            copied = z1;
-        }
+        for (int z = 0; z < D; ++z)
+            if (progress->step(z)) {
+                copied = z;
+                break;
+            }
     }
-    clear_xz_yz_slices(W, H, P, copied, P, xz.get(), yz.get());
-
-    glGenTextures(GLsizei(D), new_xy.data());
-    glGenTextures(GLsizei(H), new_xz.data());
-    glGenTextures(GLsizei(W), new_yz.data());
 
     glMatrixMode(GL_TEXTURE);
     glLoadIdentity();
@@ -144,23 +119,33 @@ void VolumeRenderer::build_2d_stacks()
     glDisable(GL_TEXTURE_GEN_T);
     glDisable(GL_TEXTURE_GEN_R);
 
+    const unsigned char* voxels = volume->voxels;
     // The dialog labels do not name the stack each pass uploads.
-    upload_stack(QStringLiteral("Loading XY 2D Texture maps..."), new_yz, yz.get(), P, H);
-    yz.reset();
-    upload_stack(QStringLiteral("Loading XZ 2D Texture maps..."), new_xz, xz.get(), W, P);
-    xz.reset();
-
-    // XY slices straight from the volume; the ones the copy pass did not
-    // reach are uploaded empty.
-    if (copied < D) {
-        const std::size_t slice_bytes = w * h * 4;
-        std::unique_ptr<unsigned char[]> xy(new unsigned char[slice_bytes * d]);
-        std::memcpy(xy.get(), voxels, slice_bytes * std::size_t(copied));
-        std::memset(xy.get() + slice_bytes * std::size_t(copied), 0, slice_bytes * (d - std::size_t(copied)));
-        upload_stack(QStringLiteral("Loading YZ 2D Texture maps..."), new_xy, xy.get(), W, H);
-    } else {
-        upload_stack(QStringLiteral("Loading YZ 2D Texture maps..."), new_xy, voxels, W, H);
-    }
+    std::vector<GLuint> new_yz =
+        upload_stack(QStringLiteral("Loading XY 2D Texture maps..."), std::move(old_yz), W, P, H,
+                     [&](int k0, int k1, unsigned char* out) -> const unsigned char* {
+                         copy_yz_slices(voxels, W, H, P, copied, k0, k1, out);
+                         return out;
+                     });
+    std::vector<GLuint> new_xz =
+        upload_stack(QStringLiteral("Loading XZ 2D Texture maps..."), std::move(old_xz), H, W, P,
+                     [&](int k0, int k1, unsigned char* out) -> const unsigned char* {
+                         copy_xz_slices(voxels, W, H, P, copied, k0, k1, out);
+                         return out;
+                     });
+    // XY slices straight from the volume; the ones the copy did not reach
+    // are uploaded empty.
+    std::vector<GLuint> new_xy =
+        upload_stack(QStringLiteral("Loading YZ 2D Texture maps..."), std::move(old_xy), D, W, H,
+                     [&](int k0, int k1, unsigned char* out) -> const unsigned char* {
+                         const unsigned char* first = voxels + std::size_t(k0) * slice_bytes;
+                         if (k1 <= copied)
+                             return first;
+                         const std::size_t kept = std::size_t(std::max(0, copied - k0));
+                         std::memcpy(out, first, kept * slice_bytes);
+                         std::memset(out + kept * slice_bytes, 0, (std::size_t(k1 - k0) - kept) * slice_bytes);
+                         return out;
+                     });
     glBindTexture(GL_TEXTURE_2D, 0);
     xy_names = std::move(new_xy);
     xz_names = std::move(new_xz);
@@ -168,41 +153,119 @@ void VolumeRenderer::build_2d_stacks()
     compute_histogram();
 }
 
-// One stack of `count` slices, `buffer` holding them one after another:
-// level 0 and every mipmap level, all uncompressed (a compressed level 0
-// over uncompressed mipmaps is incomplete and samples white). The mipmaps
-// are made on every core first, with the texels gluBuild2DMipmaps makes.
-// Slices that a cancel leaves without image lose their names, and the
-// drawers skip them.
-void VolumeRenderer::upload_stack(const QString& label, std::vector<GLuint>& names, const unsigned char* buffer,
-                                  int width, int height)
+void VolumeRenderer::delete_texture_names(const std::vector<GLuint>& names)
 {
-    const int count = int(names.size());
+    for (GLuint name : names)
+        if (name != 0)
+            glDeleteTextures(1, &name);
+}
+
+// `count` names for slices of width x height texels: the old ones of a
+// stack whose slices have that size (filling an image of the same size
+// again keeps the texture's memory, where a new texture takes fresh memory
+// and clears it), new ones for the rest; old names left over are deleted.
+std::vector<GLuint> VolumeRenderer::stack_names(std::vector<GLuint> old, int count, int width, int height)
+{
+    old.erase(std::remove(old.begin(), old.end(), 0u), old.end());
+    std::vector<GLuint> names;
+    if (!old.empty()) {
+        GLint old_width = 0, old_height = 0;
+        glBindTexture(GL_TEXTURE_2D, old.front());
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &old_width);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &old_height);
+        if (old_width == width && old_height == height) {
+            const std::size_t kept = std::min(old.size(), std::size_t(count));
+            names.assign(old.begin(), old.begin() + std::ptrdiff_t(kept));
+            old.erase(old.begin(), old.begin() + std::ptrdiff_t(kept));
+        }
+        delete_texture_names(old);
+    }
+    const std::size_t reused = names.size();
+    names.resize(std::size_t(count), 0u);
+    if (std::size_t(count) > reused)
+        glGenTextures(GLsizei(std::size_t(count) - reused), names.data() + reused);
+    return names;
+}
+
+// One stack of `count` slices of width x height texels, made by `fill` a
+// run of slices at a time: level 0 and every mipmap level, all
+// uncompressed (a compressed level 0 over uncompressed mipmaps is
+// incomplete and samples white). Each run and its mipmaps, with the texels
+// gluBuild2DMipmaps makes, are made on every core, a group of slices to a
+// thread, in one half of a scratch buffer kept between builds (fresh
+// memory costs more than the work), while this thread uploads the run
+// before from the other half. Slices that a cancel leaves without image
+// lose their names, and the drawers skip them.
+std::vector<GLuint> VolumeRenderer::upload_stack(const QString& label, std::vector<GLuint> old_names, int count,
+                                                 int width, int height, const SliceFill& fill)
+{
+    std::vector<GLuint> names = stack_names(std::move(old_names), count, width, height);
     const std::size_t slice_bytes = std::size_t(width) * std::size_t(height) * 4;
     const std::vector<MipLevel> levels = mipmap_levels(width, height);
     const std::size_t chain_bytes = mipmap_chain_bytes(width, height);
-    std::unique_ptr<unsigned char[]> chains(new unsigned char[std::max<std::size_t>(1, chain_bytes * std::size_t(count))]);
-    build_mipmap_chains(buffer, slice_bytes, count, width, height, chains.get());
+    // Runs of up to 64 slices in about 32 MB, in eight groups or more (the
+    // YZ copy reads runs of `group` voxels).
+    const int run = std::max(1, std::min({count, 64, int((std::size_t(32) << 20) / (slice_bytes + chain_bytes))}));
+    const int group = std::max(1, run / 8);
+    const std::size_t half = std::size_t(run) * (slice_bytes + chain_bytes);
+    if (stack_scratch.size() < 2 * half)
+        stack_scratch.resize(2 * half);
+    unsigned char* const scratch = stack_scratch.data();
+    std::vector<const unsigned char*> level0(2 * std::size_t(run));
 
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     auto progress = open_progress_dialog(label, count);
-    for (int k = 0; k < count; ++k) {
-        if (progress->step(k)) {
-            glDeleteTextures(GLsizei(count - k), names.data() + k);
-            std::fill(names.begin() + std::ptrdiff_t(k), names.end(), 0u);
-            break;
+    int cancelled_at = -1;
+    // Uploads run r (OpenGL only on this thread, the team's master).
+    auto upload = [&](int r) {
+        const int k0 = r * run, k1 = std::min(count, k0 + run);
+        const std::size_t h = std::size_t(r % 2);
+        const unsigned char* chains = scratch + h * half + std::size_t(run) * slice_bytes;
+        for (int k = k0; k < k1; ++k) {
+            if (progress->step(k)) {
+                cancelled_at = k;
+                return;
+            }
+            glBindTexture(GL_TEXTURE_2D, names[std::size_t(k)]);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         level0[h * std::size_t(run) + std::size_t(k - k0)]);
+            const unsigned char* chain = chains + std::size_t(k - k0) * chain_bytes;
+            for (std::size_t l = 0; l < levels.size(); ++l)
+                glTexImage2D(GL_TEXTURE_2D, GLint(l + 1), GL_RGBA8, levels[l].width, levels[l].height, 0, GL_RGBA,
+                             GL_UNSIGNED_BYTE, chain + levels[l].offset);
         }
-        glBindTexture(GL_TEXTURE_2D, names[std::size_t(k)]);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     buffer + std::size_t(k) * slice_bytes);
-        const unsigned char* chain = chains.get() + std::size_t(k) * chain_bytes;
-        for (std::size_t l = 0; l < levels.size(); ++l)
-            glTexImage2D(GL_TEXTURE_2D, GLint(l + 1), GL_RGBA8, levels[l].width, levels[l].height, 0, GL_RGBA,
-                         GL_UNSIGNED_BYTE, chain + levels[l].offset);
+    };
+    const int runs = (count + run - 1) / run;
+    for (int r = 0; r <= runs && cancelled_at < 0; ++r) {
+        const int k0 = r * run, k1 = std::min(count, k0 + run);
+        const std::size_t h = std::size_t(r % 2);
+        const int groups = r < runs ? (k1 - k0 + group - 1) / group : 0;
+#pragma omp parallel
+        {
+#pragma omp master
+            if (r > 0)
+                upload(r - 1);
+#pragma omp for schedule(dynamic, 1) nowait
+            for (int g = 0; g < groups; ++g) {
+                const int a = k0 + g * group, b = std::min(k1, a + group);
+                const std::size_t first = std::size_t(a - k0);
+                unsigned char* buffer = scratch + h * half;
+                const unsigned char* slices = fill(a, b, buffer + first * slice_bytes);
+                build_mipmap_chains(slices, slice_bytes, b - a, width, height,
+                                    buffer + std::size_t(run) * slice_bytes + first * chain_bytes);
+                for (int k = a; k < b; ++k)
+                    level0[h * std::size_t(run) + std::size_t(k - k0)] = slices + std::size_t(k - a) * slice_bytes;
+            }
+        }
     }
+    if (cancelled_at >= 0) {
+        glDeleteTextures(GLsizei(count - cancelled_at), names.data() + cancelled_at);
+        std::fill(names.begin() + std::ptrdiff_t(cancelled_at), names.end(), 0u);
+    }
+    return names;
 }
 
 int histogram_value(const unsigned char* v, int channel)

@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -107,18 +108,23 @@ TEST_F(RendererTextures, ThreeDTextureReadsBackEqualToTheVoxels)
 
 // The reference is the slice-by-slice build: the three copies made voxel
 // by voxel, each slice given to gluBuild2DMipmaps. Shapes with sides of 1
-// and a depth below its power of two (rows D..P-1 transparent) included.
+// and a depth below its power of two (rows D..P-1 transparent) included;
+// stacks of more slices than a build makes at a time; each build after the
+// first fills again the textures whose slices keep their size (new texels
+// in them, some names more or fewer) and replaces the others.
 TEST_F(RendererTextures, StacksEqualTheSliceBySliceGluBuildAtEveryLevel)
 {
     CoreHookCapture hooks;
     struct Shape {
         int w, h, d;
+        unsigned seed;
     };
-    const Shape shapes[] = {{32, 16, 8}, {8, 32, 64}, {16, 8, 3}, {4, 4, 1}, {1, 8, 4}};
+    const Shape shapes[] = {{32, 16, 8, 1},  {32, 16, 7, 2}, {32, 16, 8, 3}, {8, 32, 64, 4}, {16, 8, 3, 5},
+                            {4, 4, 1, 6},    {1, 8, 4, 7},   {128, 4, 5, 8}, {8, 4, 150, 9}, {8, 4, 150, 10}};
     r->render_mode = RENDER_2D_TEXTURES;
     for (const Shape& s : shapes) {
-        SCOPED_TRACE(testing::Message() << s.w << " x " << s.h << " x " << s.d);
-        noise_volume(volume, s.w, s.h, s.d, unsigned(s.w * 131 + s.h * 17 + s.d));
+        SCOPED_TRACE(testing::Message() << s.w << " x " << s.h << " x " << s.d << " seed " << s.seed);
+        noise_volume(volume, s.w, s.h, s.d, s.seed);
         r->load_textures();
         ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         const std::size_t W = std::size_t(s.w), H = std::size_t(s.h), D = std::size_t(s.d);
@@ -161,4 +167,58 @@ TEST_F(RendererTextures, StacksEqualTheSliceBySliceGluBuildAtEveryLevel)
             }
         }
     }
+}
+
+// A cancel part way through a pass (the XZ pass, past its first run of
+// slices) keeps the slices before it whole, leaves the rest without names
+// and no texture of the build before behind; the next build fills every
+// stack whole again.
+TEST_F(RendererTextures, CancelledUploadKeepsTheSlicesBeforeItAndLeavesNoTextureBehind)
+{
+    CoreHookCapture hooks;
+    constexpr int W = 4, H = 80, D = 4, stop = 70;
+    noise_volume(volume, W, H, D, 11);
+    r->render_mode = RENDER_2D_TEXTURES;
+    r->load_textures();
+    const std::vector<GLuint> before = r->xz_names;
+
+    core_hooks().progress_dialog = [](const QString& label, int) -> std::unique_ptr<ProgressSink> {
+        struct CancelXz : ProgressSink {
+            bool xz;
+            explicit CancelXz(bool x) : xz(x) {}
+            bool step(int value) override { return xz && value >= stop; }
+        };
+        return std::make_unique<CancelXz>(label == QStringLiteral("Loading XZ 2D Texture maps..."));
+    };
+    noise_volume(volume, W, H, D, 12);
+    r->load_textures();
+    ASSERT_EQ(r->xz_names.size(), std::size_t(H));
+    std::vector<unsigned char> texels(W * D * 4);
+    for (int y = 0; y < H; ++y) {
+        const GLuint name = r->xz_names[std::size_t(y)];
+        if (y >= stop) {
+            EXPECT_EQ(name, 0u) << "slice " << y;
+            continue;
+        }
+        ASSERT_TRUE(glIsTexture(name)) << "slice " << y;
+        glBindTexture(GL_TEXTURE_2D, name);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        for (int z = 0; z < D; ++z)
+            EXPECT_EQ(std::memcmp(texels.data() + z * W * 4, volume.voxels + std::size_t(y + z * H) * W * 4, W * 4), 0)
+                << "slice " << y << " row " << z;
+    }
+    for (GLuint name : before) {
+        if (std::find(r->xz_names.begin(), r->xz_names.end(), name) == r->xz_names.end()) {
+            EXPECT_FALSE(glIsTexture(name)) << name;
+        }
+    }
+    for (const std::vector<GLuint>* names : {&r->xy_names, &r->yz_names})
+        EXPECT_EQ(std::count(names->begin(), names->end(), 0u), 0);
+
+    core_hooks().progress_dialog = nullptr;
+    r->load_textures();
+    EXPECT_EQ(std::count(r->xz_names.begin(), r->xz_names.end(), 0u), 0);
+    glBindTexture(GL_TEXTURE_2D, r->xz_names[H - 1]);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    EXPECT_EQ(std::memcmp(texels.data(), volume.voxels + std::size_t(H - 1) * W * 4, W * 4), 0);
 }
