@@ -235,7 +235,7 @@ bool RawHeader::convert_slice(int z, const unsigned char* data, unsigned char* v
     for (int y = yoff; y < yoff + resy; ++y) {
         const unsigned char* s = data + std::size_t(y - yoff) * row_bytes;
         unsigned char* line = slice + std::size_t(y) * tex_row;
-        if (zero_padding) {
+        if (zero_padding && resx < texwidth) {
             std::memset(line, 0, 4 * std::size_t(xoff));
             std::memset(line + 4 * std::size_t(xoff + resx), 0, 4 * std::size_t(texwidth - xoff - resx));
         }
