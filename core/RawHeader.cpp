@@ -9,6 +9,10 @@
 #include <cstring>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -78,6 +82,57 @@ float little_endian_float(const unsigned char* b)
     float f;
     std::memcpy(&f, &u, sizeof f);
     return f;
+}
+
+// Each of n grey bytes at s becomes the four equal bytes of a voxel at p.
+void grey_to_rgba(unsigned char* p, const unsigned char* s, int n)
+{
+    int x = 0;
+#ifdef __SSE2__
+    for (; x + 16 <= n; x += 16, p += 64, s += 16) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const __m128i lo = _mm_unpacklo_epi8(b, b), hi = _mm_unpackhi_epi8(b, b);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_unpacklo_epi16(lo, lo));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16), _mm_unpackhi_epi16(lo, lo));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 32), _mm_unpacklo_epi16(hi, hi));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 48), _mm_unpackhi_epi16(hi, hi));
+    }
+#endif
+    for (; x < n; ++x, p += 4, ++s)
+        p[0] = p[1] = p[2] = p[3] = *s;
+}
+
+// Each of n little-endian floats at s becomes the four equal bytes
+// float_voxel_byte gives, at p. Where the scaled values fit in 32 bits (the
+// usual 0..1 data) four are converted at once, with the same double
+// arithmetic; the rest one by one.
+void floats_to_rgba(unsigned char* p, const unsigned char* s, int n)
+{
+    int x = 0;
+#if defined(__SSE2__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    const __m128d scale = _mm_set1_pd(255.0), half = _mm_set1_pd(0.5);
+    const __m128d low = _mm_set1_pd(-2147483648.0), high = _mm_set1_pd(2147483647.0);
+    for (; x + 4 <= n; x += 4, p += 16, s += 16) {
+        const __m128 f = _mm_loadu_ps(reinterpret_cast<const float*>(s));
+        const __m128d d0 = _mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(f), scale), half);
+        const __m128d d1 = _mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(f, f)), scale), half);
+        // Both bounds false for NaN: those go one by one.
+        const __m128d in0 = _mm_and_pd(_mm_cmpgt_pd(d0, low), _mm_cmplt_pd(d0, high));
+        const __m128d in1 = _mm_and_pd(_mm_cmpgt_pd(d1, low), _mm_cmplt_pd(d1, high));
+        if (_mm_movemask_pd(_mm_and_pd(in0, in1)) != 3) {
+            for (int i = 0; i < 4; ++i)
+                std::memset(p + 4 * i, float_voxel_byte(little_endian_float(s + 4 * i)), 4);
+            continue;
+        }
+        // Truncated toward zero; the low byte of each int, spread over its four.
+        const __m128i v = _mm_unpacklo_epi64(_mm_cvttpd_epi32(d0), _mm_cvttpd_epi32(d1));
+        const __m128i b = _mm_and_si128(v, _mm_set1_epi32(0xff));
+        const __m128i b2 = _mm_or_si128(b, _mm_slli_epi32(b, 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_or_si128(b2, _mm_slli_epi32(b2, 16)));
+    }
+#endif
+    for (; x < n; ++x, p += 4, s += 4)
+        std::memset(p, float_voxel_byte(little_endian_float(s)), 4);
 }
 
 } // namespace
@@ -188,8 +243,7 @@ bool RawHeader::convert_slice(int z, const unsigned char* data, unsigned char* v
         switch (channels) {
         case 1:
             if (mode == CHANNEL_RGBA) {   // the common case, kept free of the per-voxel switch
-                for (int x = 0; x < resx; ++x, p += 4, ++s)
-                    p[0] = p[1] = p[2] = p[3] = *s;
+                grey_to_rgba(p, s, resx);
                 break;
             }
             for (int x = 0; x < resx; ++x, p += 4, ++s)
@@ -205,6 +259,10 @@ bool RawHeader::convert_slice(int z, const unsigned char* data, unsigned char* v
                 store_channel_value(p, mode, s[0], s[1], s[2], s[3], false);
             break;
         default: // 6: one little-endian float a voxel
+            if (mode == CHANNEL_RGBA) {
+                floats_to_rgba(p, s, resx);
+                break;
+            }
             for (int x = 0; x < resx; ++x, p += 4, s += 4) {
                 const unsigned char v = float_voxel_byte(little_endian_float(s));
                 store_channel_value(p, mode, v, v, v, v, false);

@@ -1,9 +1,14 @@
 #include "Volume.h"
 
+#include "Parallel.h"
+
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <mutex>
 #include <utility>
 
 #ifdef __linux__
@@ -12,21 +17,89 @@
 
 namespace {
 
-// Voxel blocks are hundreds of megabytes and are first touched right after
-// allocation; asking for huge pages turns ~100k page faults into a few
-// hundred. Only the 2 MiB-aligned interior of the block can use them.
-void advise_huge_pages(void* block, std::size_t n)
+// Marks the whole pages of a block that is kept unused as free for the
+// kernel to take back (their contents then read as zeros) until written.
+void advise_free(void* block, std::size_t n)
 {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    const std::uintptr_t huge = std::uintptr_t(2) << 20;
-    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(block) + huge - 1) & ~(huge - 1);
-    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(block) + n) & ~(huge - 1);
+#if defined(__linux__) && defined(MADV_FREE)
+    const std::uintptr_t page = 4096;
+    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(block) + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(block) + n) & ~(page - 1);
     if (end > begin)
-        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_FREE);
 #else
     (void)block;
     (void)n;
 #endif
+}
+
+// The last large block a volume gave up, kept for the next volume of the
+// same size: a fresh block costs a page fault and a page zeroed by the
+// kernel for every page first touched, which for a load or a copy costs
+// more than the work itself (a reload or the next volume of a series is
+// the same size). One block at most, and only while no other size is
+// asked for; its pages are the kernel's to take back when memory is short.
+struct KeptBlock {
+    std::mutex lock;
+    unsigned char* block = nullptr;
+    std::size_t bytes = 0;
+};
+
+KeptBlock& kept_block()
+{
+    static KeptBlock kept;
+    return kept;
+}
+
+constexpr std::size_t kKeepFromBytes = std::size_t(8) << 20;
+
+// A block of n bytes, zero-filled or not; null when memory runs out.
+unsigned char* take_block(std::size_t n, bool zeroed)
+{
+    unsigned char* block = nullptr;
+    if (n >= kKeepFromBytes) {
+        unsigned char* other = nullptr;
+        {
+            KeptBlock& kept = kept_block();
+            std::lock_guard<std::mutex> hold(kept.lock);
+            (kept.bytes == n ? block : other) = kept.block;
+            kept.block = nullptr;
+        }
+        std::free(other);   // another size: given back before more is taken
+    }
+    if (block) {
+        if (zeroed) {
+            const std::int64_t chunks = std::int64_t((n + (kKeepFromBytes - 1)) / kKeepFromBytes);
+#pragma omp parallel for schedule(static) if (worth_sharing(n / 4))
+            for (std::int64_t c = 0; c < chunks; ++c) {
+                const std::size_t from = std::size_t(c) * kKeepFromBytes;
+                std::memset(block + from, 0, std::min(kKeepFromBytes, n - from));
+            }
+        }
+        return block;
+    }
+    block = static_cast<unsigned char*>(zeroed ? std::calloc(n, 1) : std::malloc(n));
+    if (block)
+        prefer_huge_pages(block, n);
+    return block;
+}
+
+void give_back_block(unsigned char* block, std::size_t n)
+{
+    if (!block || n < kKeepFromBytes) {
+        std::free(block);
+        return;
+    }
+    advise_free(block, n);
+    unsigned char* before = nullptr;
+    {
+        KeptBlock& kept = kept_block();
+        std::lock_guard<std::mutex> hold(kept.lock);
+        before = kept.block;
+        kept.block = block;
+        kept.bytes = n;
+    }
+    std::free(before);
 }
 
 } // namespace
@@ -43,32 +116,31 @@ Volume::Volume(const Volume& other)
 
 void Volume::release()
 {
-    std::free(voxels);
+    give_back_block(voxels, block_bytes_);
     voxels = nullptr;
+    block_bytes_ = 0;
+}
+
+bool Volume::allocate(bool zeroed)
+{
+    release();
+    voxels = take_block(byte_count(), zeroed);
+    if (!voxels) {
+        std::printf("ERROR: out of memory allocating a %dx%dx%d volume\n", texwidth, texheight, texdepth);
+        return false;
+    }
+    block_bytes_ = byte_count();
+    return true;
 }
 
 bool Volume::allocate_zeroed()
 {
-    release();
-    voxels = static_cast<unsigned char*>(std::calloc(byte_count(), 1));
-    if (!voxels) {
-        std::printf("ERROR: out of memory allocating a %dx%dx%d volume\n", texwidth, texheight, texdepth);
-        return false;
-    }
-    advise_huge_pages(voxels, byte_count());
-    return true;
+    return allocate(true);
 }
 
 bool Volume::allocate_uninitialised()
 {
-    release();
-    voxels = static_cast<unsigned char*>(std::malloc(byte_count()));
-    if (!voxels) {
-        std::printf("ERROR: out of memory allocating a %dx%dx%d volume\n", texwidth, texheight, texdepth);
-        return false;
-    }
-    advise_huge_pages(voxels, byte_count());
-    return true;
+    return allocate(false);
 }
 
 Volume& Volume::operator=(const Volume& other)
@@ -86,12 +158,12 @@ Volume& Volume::operator=(const Volume& other)
     release();
     if (other.voxels) {
         const std::size_t n = byte_count();
-        voxels = static_cast<unsigned char*>(std::malloc(n));
+        voxels = take_block(n, false);
         if (!voxels) {
             std::printf("ERROR: out of memory copying a %dx%dx%d volume\n", texwidth, texheight, texdepth);
             return *this;
         }
-        advise_huge_pages(voxels, n);
+        block_bytes_ = n;
         std::memcpy(voxels, other.voxels, n);
     }
     return *this;
@@ -108,4 +180,5 @@ void Volume::swap(Volume& other) noexcept
     std::swap(texheight, other.texheight);
     std::swap(texdepth, other.texdepth);
     std::swap(voxels, other.voxels);
+    std::swap(block_bytes_, other.block_bytes_);
 }

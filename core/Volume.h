@@ -39,7 +39,9 @@ public:
     bool has_voxels() const { return voxels != nullptr; }
 
     // Replaces the block with a zero-filled one of byte_count() bytes.
-    // Returns false (leaving no block) when the allocation fails.
+    // Returns false (leaving no block) when the allocation fails. The last
+    // large block given up (by release, a new block or the destructor) is
+    // kept for the next one of the same size.
     bool allocate_zeroed();
     // Replaces the block with one of byte_count() bytes left uninitialised,
     // for a loader that writes every byte. False as allocate_zeroed().
@@ -48,4 +50,9 @@ public:
 
     // Exchanges everything with other without copying voxels.
     void swap(Volume& other) noexcept;
+
+private:
+    bool allocate(bool zeroed);
+
+    std::size_t block_bytes_ = 0;   // bytes of the block at voxels, as allocated
 };

@@ -65,14 +65,17 @@ bool stretch_alpha(unsigned char* rgba, std::size_t voxels);
 // Every byte at least a = weights.size() / 2 voxels from each face becomes
 // the rounded 3D convolution of the volume with weights x weights x weights
 // (an odd count, symmetric); the border keeps its values. wide: use AVX2
-// vectors where the processor has them; false keeps to the SSE2 baseline.
+// vectors, or AVX-512 ones unless avx512 is false, where the processor has
+// them (both with fused multiply-adds, giving the same bytes); false keeps to
+// the SSE2 baseline. strip_rows: rows of a plane a thread sweeps at once (0:
+// chosen to fit the caches); the bytes do not depend on it.
 void smooth_interior(unsigned char* rgba, int w, int h, int d, const std::vector<double>& weights,
-                     bool wide = true);
+                     bool wide = true, int strip_rows = 0, bool avx512 = true);
 
 // Unsharp mask: every byte o becomes min(255, o + max(0, o - b)), with b the
 // smoothed byte as above (b = o on the border).
 void unsharp_interior(unsigned char* rgba, int w, int h, int d, const std::vector<double>& weights,
-                      bool wide = true);
+                      bool wide = true, int strip_rows = 0, bool avx512 = true);
 
 // R, G and B of every voxel off the faces become the Sobel gradient
 // magnitude of the red channel; alpha and the faces keep their values.

@@ -493,7 +493,8 @@ std::size_t expand_some(const Grid& g, const Cell* cells, std::size_t count, con
 }
 
 // Runs rounds on every thread over the claimed cells in b.own[0], in
-// pieces: step(cells, count, stack, out) takes a piece, claims into the
+// pieces (of least_piece cells, or with pieces_per_thread, about that many
+// a thread and no shorter): step(cells, count, stack, out) takes a piece, claims into the
 // thread's own out list and returns the number of cells it took; what the
 // threads claim makes the next round. Stops when a round claims nothing or
 // after max_rounds rounds (the last round's claims stay claimed). One team
@@ -501,7 +502,8 @@ std::size_t expand_some(const Grid& g, const Cell* cells, std::size_t count, con
 // shared loop: then every thread sees the same lists and decides alike
 // whether to go on. Returns the number of cells taken.
 template <class Step>
-std::size_t rounds_on_all_threads(LayerBuffers& b, std::size_t piece, long max_rounds, Step step)
+std::size_t rounds_on_all_threads(LayerBuffers& b, std::size_t least_piece, std::size_t pieces_per_thread,
+                                  long max_rounds, Step step)
 {
     const std::size_t lists = b.own[0].size();
     std::size_t taken = 0;
@@ -516,6 +518,11 @@ std::size_t rounds_on_all_threads(LayerBuffers& b, std::size_t piece, long max_r
                 total += list.size();
             if (total == 0)
                 break;
+            // A few long pieces a thread: threads working on neighbouring
+            // cells would fight over the cache lines of their labels.
+            const std::size_t piece = pieces_per_thread
+                                          ? std::max(least_piece, total / (pieces_per_thread * team) + 1)
+                                          : least_piece;
             // The out lists were last read in the round before, which has
             // ended; in this round each thread writes only its own.
             for (std::size_t t = me; t < lists; t += team)
@@ -565,7 +572,7 @@ std::size_t component_fill(const Grid& g, LayerBuffers& b, const Accept& accept)
     if (b.layer.empty())
         return taken;
     b.spread(std::size_t(threads));
-    return taken + rounds_on_all_threads(b, piece, LONG_MAX,
+    return taken + rounds_on_all_threads(b, piece, 0, LONG_MAX,
                                          [&](const Cell* cells, std::size_t count, std::vector<Cell>& stack,
                                              std::vector<Cell>& out) {
                                              return expand_some(g, cells, count, accept, budget, stack, out);
@@ -593,7 +600,7 @@ std::size_t layer_fill(const Grid& g, LayerBuffers& b, const Accept& accept, int
     if (i == max_layers || b.layer.empty())
         return taken;
     b.spread(std::size_t(threads));
-    return taken + rounds_on_all_threads(b, piece, long(max_layers - i),
+    return taken + rounds_on_all_threads(b, piece, 4, long(max_layers - i),
                                          [&](const Cell* cells, std::size_t count, std::vector<Cell>&,
                                              std::vector<Cell>& out) {
                                              expand_cells(g, cells, count, accept, out);

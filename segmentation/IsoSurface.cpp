@@ -838,8 +838,11 @@ void IsoSurface::march_slabs(std::vector<int>* list)
     const int n = cells;
     if (!volume || !volume->has_voxels() || n <= 0)
         return;
-    // Thin volumes of cells are marched in one sweep.
-    const int threads = n >= 16 ? omp_get_max_threads() : 1;
+    // Small grids of cells (under about 50^3) are marched in one sweep:
+    // starting and joining threads would cost more than the marching, and
+    // on a busy machine far more.
+    const std::size_t grid = std::size_t(n) * std::size_t(n) * std::size_t(n);
+    const int threads = grid >= 2 * kShareFromVoxels ? omp_get_max_threads() : 1;
     const int slabs = std::min(n, 4 * threads);
     if (threads == 1 || slabs < 2) {
         march_all(list, 0, n);

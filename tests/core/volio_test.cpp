@@ -195,6 +195,45 @@ TEST_F(VolIOTest, ChannelModesFillTheVoxel)
     }
 }
 
+// Whole rows of floats are converted several at a time: every value must
+// give the byte the one-voxel rule gives (the low byte of f * 255 + 0.5
+// truncated toward zero; 0 for NaN and infinities), also beside values the
+// fast path cannot take.
+TEST_F(VolIOTest, FloatRowsConvertAsEachValueAlone)
+{
+    const float specials[] = {0.0f,   1.0f,  0.5f,    1.5f,  -0.5f,        -0.0f,     0.998f, 2.0f / 255,
+                              1e-30f, 17.3f, -17.3f,  8.4e6f, 8421504.0f, 1e10f,    -1e10f, 1e30f,
+                              std::numeric_limits<float>::quiet_NaN(),    std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity(),    0.25f, 0.75f, 3.0f / 255};
+    const int n = int(sizeof specials / sizeof specials[0]);
+    const int w = 45, h = 3;   // rows of 45: four at a time and a tail
+    std::vector<unsigned char> file;
+    std::vector<float> values;
+    for (int i = 0; i < w * h; ++i) {
+        // Runs of ordinary values, broken now and then by a special one.
+        const float f = i % 7 == 3 ? specials[(i / 7) % n] : float((i * 37) % 300) / 256.0f;
+        values.push_back(f);
+        const auto b = float_bytes(f);
+        file.insert(file.end(), b.begin(), b.end());
+    }
+    auto rule = [](float f) {
+        const double d = double(f) * 255.0 + 0.5;
+        if (!std::isfinite(d))
+            return 0;
+        double m = std::fmod(std::trunc(d), 256.0);
+        return int(m < 0 ? m + 256.0 : m);
+    };
+    ASSERT_TRUE(write_raw_pair(path("f.dat"), w, h, 1, 6, file));
+    Volume v;
+    io.volume = &v;
+    ASSERT_TRUE(io.load_RAW(qpath("f.dat"), CHANNEL_RGBA));
+    const int x0 = (v.texwidth - w) / 2, y0 = (v.texheight - h) / 2, z0 = (v.texdepth - 1) / 2;
+    for (int i = 0; i < w * h; ++i) {
+        const int e = rule(values[i]);
+        EXPECT_EQ(voxel(v, x0 + i % w, y0 + i / w, z0), (Rgba{e, e, e, e})) << "value " << values[i];
+    }
+}
+
 TEST_F(VolIOTest, SaveThenLoadIsByteIdentical)
 {
     for (int channels : {1, 4, 6}) {

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "Volume.h"
@@ -82,6 +84,46 @@ TEST(Volume, SwapExchangesBlocks)
     EXPECT_EQ(b.voxels, pa);
     EXPECT_EQ(a.texwidth, 4);
     EXPECT_EQ(b.texwidth, 2);
+}
+
+// A large block given up is handed to the next volume of its size: it must
+// come back zero-filled when asked for zeros and whole through a copy, and
+// a block of another size must never be taken for it. 256 x 128 x 64
+// voxels are 8 MiB, the smallest block that is kept.
+TEST(Volume, KeptBlocksComeBackAsAskedFor)
+{
+    auto filled = [](int w, int h, int d, unsigned char value) {
+        Volume v;
+        v.texwidth = w;
+        v.texheight = h;
+        v.texdepth = d;
+        EXPECT_TRUE(v.allocate_uninitialised());
+        std::fill(v.voxels, v.voxels + v.byte_count(), value);
+        return v;
+    };
+    auto all_are = [](const Volume& v, unsigned char value) {
+        return std::all_of(v.voxels, v.voxels + v.byte_count(), [&](unsigned char b) { return b == value; });
+    };
+    {
+        Volume dirty = filled(256, 128, 64, 0xab);
+    }   // given back
+    Volume zeroed = make_volume(256, 128, 64);
+    EXPECT_TRUE(all_are(zeroed, 0));
+
+    // Its block given up while it is copied: the copy is whole.
+    Volume source = filled(256, 128, 64, 7);
+    Volume copy = filled(256, 128, 64, 9);
+    copy = source;
+    EXPECT_TRUE(all_are(copy, 7));
+    EXPECT_TRUE(all_are(source, 7));
+
+    // Another size after a kept one: a block of its own size, writable to its end.
+    copy.release();
+    Volume bigger = filled(256, 128, 65, 3);
+    EXPECT_TRUE(all_are(bigger, 3));
+    Volume smaller = filled(256, 128, 63, 4);
+    EXPECT_TRUE(all_are(smaller, 4));
+    EXPECT_TRUE(all_are(bigger, 3));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "GaussianKernel.h"
 #include "SobelKernel.h"
 #include "TestVolume.h"
+#include "ThreadCount.h"
 #include "Volume.h"
 
 namespace {
@@ -178,6 +179,45 @@ TEST(GaussianFilterEdges, VolumeSmallerThanKernelIsUnchanged)
     const std::vector<unsigned char> before = bytes(v);
     apply_gaussian(v, 7, 2.0);
     EXPECT_EQ(bytes(v), before);
+}
+
+// The smoothing sweeps each thread's planes in strips of rows and picks its
+// vectors from the processor: none of this may change a byte. AVX2 and
+// AVX-512 both fuse their multiply-adds and must agree with each other; the
+// SSE2 baseline rounds each product and is compared only with itself.
+TEST(GaussianFilterPaths, StripsThreadsAndVectorWidthsGiveTheSameBytes)
+{
+    const Volume original = random_volume(40, 75, 33, 19);
+    struct Path {
+        const char* name;
+        bool wide, avx512;
+        int strip_rows, threads;
+    };
+    const Path fused[] = {{"widest", true, true, 0, 1},        {"widest, strips", true, true, 16, 8},
+                          {"widest, 8 threads", true, true, 0, 8}, {"AVX2", true, false, 0, 1},
+                          {"AVX2, strips", true, false, 16, 3}};
+    const Path baseline[] = {{"SSE2", false, false, 0, 1}, {"SSE2, strips", false, false, 16, 8}};
+    for (const int size : {3, 7, 11})
+        for (const bool unsharp : {false, true}) {
+            GaussianKernel g;
+            g.sigma = size / 4.9;
+            const std::vector<double> k = g.kernel1D(0, size);
+            auto run = [&](const Path& p) {
+                return with_threads(p.threads, [&] {
+                    Volume v = original;
+                    (unsharp ? unsharp_interior : smooth_interior)(v.voxels, v.texwidth, v.texheight, v.texdepth, k,
+                                                                   p.wide, p.strip_rows, p.avx512);
+                    return bytes(v);
+                });
+            };
+            for (const auto& paths : {std::vector<Path>(std::begin(fused), std::end(fused)),
+                                      std::vector<Path>(std::begin(baseline), std::end(baseline))}) {
+                const std::vector<unsigned char> first = run(paths[0]);
+                EXPECT_NE(first, bytes(original));
+                for (const Path& p : paths)
+                    EXPECT_EQ(run(p), first) << p.name << ", size " << size << (unsharp ? ", unsharp" : "");
+            }
+        }
 }
 
 TEST(Unsharp, AddsOnlyBrighterDetailAndKeepsBorder)
