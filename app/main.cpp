@@ -7,10 +7,12 @@
 
 #include "QtGLWidget.h"
 #include "QtMainWindow.h"
+#include "Platform.h"
 #include "SurfaceFormat.h"
 
 int main(int argc, char** argv)
 {
+    tune_allocator_for_large_buffers();
     set_default_surface_format();
 
     // QApplication removes the options it understands from argc and argv.

@@ -32,6 +32,7 @@
 #include "SyntheticVolumes.h"
 #include "Volume.h"
 #include "VolumeRenderer.h"
+#include "Platform.h"
 #include "SurfaceFormat.h"
 
 namespace {
@@ -330,6 +331,7 @@ int main(int argc, char** argv)
     ensure_display(argc, argv);
     benchmark::Initialize(&argc, argv);
 
+    tune_allocator_for_large_buffers();
     set_default_surface_format();
     QGuiApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");

@@ -27,6 +27,7 @@
 #include "QtGLObjectWindow.h"
 #include "QtGLWidget.h"
 #include "QtMainWindow.h"
+#include "Platform.h"
 #include "SurfaceFormat.h"
 #include "SyntheticVolumes.h"
 
@@ -223,6 +224,7 @@ int main(int argc, char** argv)
 {
     ensure_display(argc, argv);
     benchmark::Initialize(&argc, argv);
+    tune_allocator_for_large_buffers();
     set_default_surface_format();
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");

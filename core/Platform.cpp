@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <unistd.h>
 
 void platform_pause()
@@ -21,4 +22,10 @@ void fatal_exit(int code)
 {
     platform_pause();
     std::exit(code);
+}
+
+void tune_allocator_for_large_buffers()
+{
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
 }
