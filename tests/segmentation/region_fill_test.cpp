@@ -22,15 +22,21 @@ struct RegionResult {
     double mean, std_dev, sum;
 };
 
-RegionResult fill(Volume& v, Vector seed, double k, std::uint32_t capacity)
+// A region fill on the red channel of v, ready to run.
+void set_up_region_fill(Floodfill& f, Volume& v, double k, std::uint32_t capacity)
 {
-    Floodfill f;
     f.set_channel_mode(Floodfill::CHANNEL_RED);
     f.source = &v;
     f.reset();
     f.k = k;
     f.capacity = capacity;
     f.mode = FILL_REGION;
+}
+
+RegionResult fill(Volume& v, Vector seed, double k, std::uint32_t capacity)
+{
+    Floodfill f;
+    set_up_region_fill(f, v, k, capacity);
     Vector colour(255, 0, 0, 255);
     std::unique_ptr<VolDomain> d(f.fill_seeded(seed, int(capacity), "r", &colour));
     return {d->voxels, f.history, f.mean, f.std_dev, f.sum};
@@ -40,12 +46,7 @@ RegionResult fill(Volume& v, Vector seed, double k, std::uint32_t capacity)
 RegionResult replay(Volume& v, Vector seed, double k, std::uint32_t capacity)
 {
     Floodfill f;
-    f.set_channel_mode(Floodfill::CHANNEL_RED);
-    f.source = &v;
-    f.reset();
-    f.k = k;
-    f.capacity = capacity;
-    f.mode = FILL_REGION;
+    set_up_region_fill(f, v, k, capacity);
     const int sx = int(seed.x), sy = int(seed.y), sz = int(seed.z);
     const unsigned char alpha = v.voxels[4 * v.index64(sx, sy, sz) + 3];
     f.history = {alpha};
