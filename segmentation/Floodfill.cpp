@@ -424,10 +424,13 @@ void drain(Floodfill& f, const Grid& g, std::vector<Cell>& stack, const Accept& 
 template <class Accept>
 void claim_neighbours(const Grid& g, Cell c, const Accept& accept, std::vector<Cell>& out)
 {
-    for (const std::size_t o : g.block_off) {
-        const Cell n = Cell(c + o);
-        if (load_label(g.lab + n) != LabelGrid::FREE)
-            continue;
+    // The free neighbours as bits, found without a branch each: in noisy
+    // volumes free and rejected cells alternate unpredictably.
+    std::uint32_t open = 0;
+    for (int k = 0; k < 26; ++k)
+        open |= std::uint32_t(load_label(g.lab + c + g.block_off[k]) == LabelGrid::FREE) << k;
+    for (; open; open &= open - 1) {
+        const Cell n = Cell(c + g.block_off[__builtin_ctz(open)]);
         if (accept(n)) {
             if (claim(g.lab + n, LabelGrid::SET))
                 out.push_back(n);
@@ -515,13 +518,24 @@ void advance_layers(const Grid& g, const Cell* cells, std::size_t count, long fr
         const long step = from + j;
         const unsigned char code = step_code(step);
         const StepWindow window(step, low);
+        // The labels worth a closer look in a neighbour: free, or more steps
+        // than step + 1. Most neighbours hold neither; their test is a lookup.
+        std::array<unsigned char, 256> look{};
+        look[LabelGrid::FREE] = 1;
+        for (int label = LabelGrid::FIRST_STEP; label < 256; ++label)
+            look[std::size_t(label)] = window.above((unsigned char)label);
         for (std::size_t i = 0; i < n; ++i) {
             const Cell c = here[i];
             if (load_label(g.lab + c) != code)
                 continue;   // reached in fewer steps since, and grown from there
-            for (const std::size_t o : g.block_off)
-                if (lower_steps(g, Cell(c + o), window, accept))
-                    next.push_back(Cell(c + o));
+            std::uint32_t near = 0;
+            for (int k = 0; k < 26; ++k)
+                near |= std::uint32_t(look[load_label(g.lab + c + g.block_off[k])]) << k;
+            for (; near; near &= near - 1) {
+                const Cell m = Cell(c + g.block_off[__builtin_ctz(near)]);
+                if (lower_steps(g, m, window, accept))
+                    next.push_back(m);
+            }
         }
     }
 }
@@ -704,20 +718,17 @@ void layer_fill(const Grid& g, LayerBuffers& b, Cell start, const Accept& accept
 }
 
 // Takes the component of start (taken untested): in exact stack order where
-// the rule needs it, else layer by layer on every core.
+// the rule needs it, else layer by layer on every core. The count is left
+// to the caller.
 template <class Accept>
-void fill_component(Floodfill& f, const Grid& g, Cell start, const Accept& accept, bool counting,
-                    LayerBuffers& buffers)
+void fill_component(Floodfill& f, const Grid& g, Cell start, const Accept& accept, LayerBuffers& buffers)
 {
     if constexpr (Accept::order_matters) {
         buffers.layer.assign(1, start);
-        drain(f, g, buffers.layer, accept, counting);
+        drain(f, g, buffers.layer, accept, false);
     } else {
-        store_label(g.lab + start, LabelGrid::SET);
-        buffers.layer.assign(1, start);
-        const std::size_t taken = component_fill(g, buffers, accept);
-        if (counting)
-            f.count += int(taken);
+        // Without a limit on the layers: the whole component.
+        layer_fill(g, buffers, start, accept, INT_MAX);
     }
 }
 
@@ -809,8 +820,10 @@ VolDomain* stack_fill(Floodfill& f, Cell start, const char* name, const Vector* 
 {
     Grid g(f);
     LayerBuffers buffers;
-    with_acceptor(f, g, true, [&](const auto& accept) { fill_component(f, g, start, accept, true, buffers); });
-    return taken_domain(f, name, colour, std::size_t(f.count));
+    with_acceptor(f, g, true, [&](const auto& accept) { fill_component(f, g, start, accept, buffers); });
+    VolDomain* domain = taken_domain(f, name, colour, 0);
+    f.count = int(domain->size());
+    return domain;
 }
 
 void set_gain(Floodfill& f, int upper, int lower, double threshold)

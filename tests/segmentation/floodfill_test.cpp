@@ -762,4 +762,51 @@ TEST(Floodfill, DepthFillOnManyThreadsMatchesAReferenceOnWideVolumes)
     }
 }
 
+// The seeded fills grow wide fronts on every thread too. On a noisy cube
+// the band fill must take the reference's component, and the gain fill
+// (whose rule remembers rejections) must take on eight threads what it takes
+// on one; both leave exactly their voxels claimed.
+TEST(Floodfill, SeededFillsOnManyThreadsMatchOnAWideNoisyVolume)
+{
+    const int n = 136;
+    Volume v = make_volume(n, n, n);
+    std::mt19937 rng(99);
+    for (std::size_t i = 0; i < v.voxel_count(); ++i)
+        std::memset(v.voxels + 4 * i, 96 + int(rng() % 64), 4);
+    const int c = n / 2;
+    auto labels_left = [&](const Engine& e) {
+        std::vector<int32_t> set;
+        for (int z = 0; z < n; ++z)
+            for (int y = 0; y < n; ++y)
+                for (int x = 0; x < n; ++x)
+                    if (e.f.labels.cells[e.f.labels.cell(x, y, z)] == LabelGrid::SET)
+                        set.push_back(v.index(x, y, z));
+        return set;
+    };
+
+    Engine band(v);
+    band.f.set_channel_mode(Floodfill::CHANNEL_RED);
+    auto d = with_threads(8, [&] { return band.band(Vector(float(c), float(c), float(c)), 24); });
+    const int s = v.voxels[4 * v.index64(c, c, c)];
+    const auto want = reference_fill(v, c, c, c, [&](int x, int y, int z) {
+        return std::abs(int(v.voxels[4 * v.index64(x, y, z)]) - s) < 24;
+    });
+    ASSERT_GT(want.size(), v.voxel_count() / 2);
+    EXPECT_EQ(d->voxels, want);
+    EXPECT_EQ(band.f.count, int(want.size()));
+    EXPECT_EQ(labels_left(band), want);
+
+    auto gain_fill = [&](int threads) {
+        Engine g(v);
+        g.f.set_channel_mode(Floodfill::CHANNEL_RED);
+        auto gd = with_threads(threads, [&] { return g.gain_seeded(Vector(float(c), float(c), float(c)), 120, 100, -0.3); });
+        EXPECT_EQ(labels_left(g), gd->voxels) << threads << " threads";
+        EXPECT_EQ(g.f.count, int(gd->size())) << threads << " threads";
+        return gd->voxels;
+    };
+    const std::vector<int32_t> one = gain_fill(1);
+    ASSERT_GT(one.size(), v.voxel_count() / 4);
+    EXPECT_EQ(gain_fill(8), one);
+}
+
 } // namespace
