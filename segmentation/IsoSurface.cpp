@@ -681,13 +681,15 @@ void IsoSurface::march_all(std::vector<int>* list, int i_begin, int i_end)
     // (x position, b position) row: whether the cell's low corner, and
     // whether its high corner, lies at or below the iso value. Most cells
     // are then ruled out a word of 64 at a time; the voxels are read once,
-    // row by row, for all the planes of the block.
+    // row by row, for all the planes of the block. A word's bits for all
+    // the block's x positions lie side by side, so that one voxel row sets
+    // its bit in all of them in one vectorised pass.
     const int nx = ax.size(), nb = bz.size(), nc = cy.size();
     const int words = (n + 63) / 64;
     int span = 1;
     for (int i = 0; i < n; ++i)
         span = std::max(span, ax.high[i] - ax.low[i] + 1);
-    const std::size_t row_words = 2 * std::size_t(words);   // low mask, then high mask
+    const std::size_t row_words = 2 * std::size_t(words);   // low masks, then high masks
     // Wide blocks read each voxel row in long runs; the masks stay within
     // a few MiB.
     const std::size_t mask_budget = std::size_t(8) << 20;
@@ -700,28 +702,64 @@ void IsoSurface::march_all(std::vector<int>* list, int i_begin, int i_end)
         return;
     const int needed = ax.high[std::size_t(i_last)] - ax.low[std::size_t(i_first)] + 1;
     const int block = std::min({nx, needed, std::max({32, 2 * span, wide})});
+    // masks[(zb * row_words + w) * block + u]: word w of the row at x
+    // position first + u and b position zb.
     std::vector<std::uint64_t> masks(std::size_t(block) * nb * row_words);
-    std::vector<unsigned char> inside(std::size_t(block) * nc);
+    auto mask_words = [&](std::size_t u, int zb) { return &masks[std::size_t(zb) * row_words * std::size_t(block) + u]; };
+    // The cells whose low (high) corner lies at each c position: a run of
+    // k, as the positions never fall with k.
+    std::vector<int> low_from(std::size_t(nc) + 1, n), high_from(std::size_t(nc) + 1, n);
+    for (int k = n - 1; k >= 0; --k) {
+        low_from[std::size_t(cy.low[k])] = k;
+        high_from[std::size_t(cy.high[k])] = k;
+    }
+    for (int yc = nc - 1; yc >= 0; --yc) {
+        low_from[std::size_t(yc)] = std::min(low_from[std::size_t(yc)], low_from[std::size_t(yc) + 1]);
+        high_from[std::size_t(yc)] = std::min(high_from[std::size_t(yc)], high_from[std::size_t(yc) + 1]);
+    }
+    std::vector<std::uint64_t> flags(static_cast<std::size_t>(block));   // 1: the voxel at x position first + u is at or below
+    std::vector<std::uint32_t> offsets(static_cast<std::size_t>(block));   // texels from the row's start
     int first = 0, count = 0;
     auto fill_block = [&](int from) {
         first = from;
         count = std::min(block, nx - from);
         std::fill(masks.begin(), masks.end(), 0);
+        const int x_first = ax.coordinate[std::size_t(first)];
+        const bool contiguous = ax.coordinate[std::size_t(first + count - 1)] - x_first == count - 1;
+        for (int u = 0; u < count; ++u)
+            offsets[std::size_t(u)] = std::uint32_t(ax.coordinate[std::size_t(first + u)]);
+        std::uint64_t* const fl = flags.data();
+        const std::uint32_t* const at = offsets.data();
+        const std::size_t stride = std::size_t(block);
         for (int zb = 0; zb < nb; ++zb) {
+            std::uint64_t* const plane = mask_words(0, zb);
             for (int yc = 0; yc < nc; ++yc) {
-                const unsigned char* row = vol.voxels + 4 * vol.index64(0, cy.coordinate[yc], bz.coordinate[zb]);
-                for (int u = 0; u < count; ++u) {
-                    const unsigned char* v = row + 4 * std::size_t(ax.coordinate[std::size_t(first + u)]);
-                    inside[std::size_t(u) * nc + yc] = (v[0] + v[1] + v[2]) <= below;
+                const int k_low = low_from[std::size_t(yc)], k_low_end = low_from[std::size_t(yc) + 1];
+                const int k_high = high_from[std::size_t(yc)], k_high_end = high_from[std::size_t(yc) + 1];
+                if (k_low == k_low_end && k_high == k_high_end)
+                    continue;   // no cell has a corner here
+                const unsigned char* row = vol.voxels + 4 * vol.index64(0, cy.coordinate[std::size_t(yc)], bz.coordinate[std::size_t(zb)]);
+                if (contiguous) {
+                    const unsigned char* v = row + 4 * std::size_t(x_first);
+                    for (int u = 0; u < count; ++u)
+                        fl[u] = std::uint64_t(int(v[4 * u]) + int(v[4 * u + 1]) + int(v[4 * u + 2]) <= below);
+                } else {
+                    for (int u = 0; u < count; ++u) {
+                        const unsigned char* v = row + 4 * std::size_t(at[u]);
+                        fl[u] = std::uint64_t(int(v[0]) + int(v[1]) + int(v[2]) <= below);
+                    }
                 }
-            }
-            for (int u = 0; u < count; ++u) {
-                const unsigned char* flags = &inside[std::size_t(u) * nc];
-                std::uint64_t* low = &masks[(std::size_t(u) * nb + zb) * row_words];
-                std::uint64_t* high = low + words;
-                for (int k = 0; k < n; ++k) {
-                    low[k >> 6] |= std::uint64_t(flags[cy.low[k]]) << (k & 63);
-                    high[k >> 6] |= std::uint64_t(flags[cy.high[k]]) << (k & 63);
+                for (int k = k_low; k < k_low_end; ++k) {
+                    std::uint64_t* const dst = plane + std::size_t(k >> 6) * stride;
+                    const int shift = k & 63;
+                    for (int u = 0; u < count; ++u)
+                        dst[u] |= fl[u] << shift;
+                }
+                for (int k = k_high; k < k_high_end; ++k) {
+                    std::uint64_t* const dst = plane + (std::size_t(words) + std::size_t(k >> 6)) * stride;
+                    const int shift = k & 63;
+                    for (int u = 0; u < count; ++u)
+                        dst[u] |= fl[u] << shift;
                 }
             }
         }
@@ -749,17 +787,17 @@ void IsoSurface::march_all(std::vector<int>* list, int i_begin, int i_end)
         const float a = float(i) * h;
         const int x0 = ax.coordinate[std::size_t(ax.low[i])], x1 = ax.coordinate[std::size_t(ax.high[i])];
         for (int j = 0; j < n; ++j) {
-            const std::uint64_t* rows[4] = {&masks[(u0 * nb + std::size_t(bz.low[j])) * row_words],
-                                            &masks[(u0 * nb + std::size_t(bz.high[j])) * row_words],
-                                            &masks[(u1 * nb + std::size_t(bz.low[j])) * row_words],
-                                            &masks[(u1 * nb + std::size_t(bz.high[j])) * row_words]};
+            const std::uint64_t* rows[4] = {mask_words(u0, bz.low[j]), mask_words(u0, bz.high[j]),
+                                            mask_words(u1, bz.low[j]), mask_words(u1, bz.high[j])};
+            const std::size_t stride = std::size_t(block);
             const float b = float(j) * h;
             const int z0 = bz.coordinate[std::size_t(bz.low[j])], z1 = bz.coordinate[std::size_t(bz.high[j])];
             for (int w = 0; w < words; ++w) {
                 std::uint64_t all = ~std::uint64_t(0), any = 0;
                 for (const std::uint64_t* r : rows) {
-                    all &= r[w] & r[words + w];
-                    any |= r[w] | r[words + w];
+                    const std::uint64_t low = r[std::size_t(w) * stride], high = r[std::size_t(words + w) * stride];
+                    all &= low & high;
+                    any |= low | high;
                 }
                 std::uint64_t crossed = ~all & any & (w == words - 1 ? last_word : ~std::uint64_t(0));
                 while (crossed) {
