@@ -39,6 +39,28 @@ struct EdgeTable {
 };
 constexpr EdgeTable edge_table;
 
+// The cube faces (bits: a low, a high, b low, b high, c low, c high) that
+// hold a corner, an edge, and each end of an edge.
+constexpr int corner_faces(int q)
+{
+    return 1 << corner_offset[q][0] | 1 << (2 + corner_offset[q][1]) | 1 << (4 + corner_offset[q][2]);
+}
+struct EdgeFaces {
+    int edge[12], low_end[12], high_end[12];
+    constexpr EdgeFaces() : edge(), low_end(), high_end()
+    {
+        for (int e = 0; e < 12; ++e) {
+            const int c0 = edge_corner[e][0], c1 = edge_corner[e][1];
+            const bool c0_low = corner_offset[c0][0] + corner_offset[c0][1] + corner_offset[c0][2]
+                                < corner_offset[c1][0] + corner_offset[c1][1] + corner_offset[c1][2];
+            edge[e] = corner_faces(c0) & corner_faces(c1);
+            low_end[e] = corner_faces(c0_low ? c0 : c1);
+            high_end[e] = corner_faces(c0_low ? c1 : c0);
+        }
+    }
+};
+constexpr EdgeFaces edge_faces;
+
 // The triangle table: up to five triangles of edge numbers per cube index.
 const signed char tri_table[256][16] = {
 {-1},
@@ -541,7 +563,7 @@ int IsoSurface::vertex_index(const Vector& point, bool near_corner, EdgeSlot* sl
     return next;
 }
 
-bool IsoSurface::add_face(int i0, int i1, int i2)
+bool IsoSurface::add_face(int i0, int i1, int i2, bool shared, int* made, int& made_count)
 {
     const int next = int(pending_faces_.size() / 3);
     // Three vertices away from lattice corners sit on three edges of this
@@ -549,6 +571,16 @@ bool IsoSurface::add_face(int i0, int i1, int i2)
     // the same triangle and one cell makes it once.
     const auto near = [this](int i) { return std::size_t(i) >= near_corner_.size() || near_corner_[std::size_t(i)]; };
     if (near(i0) || near(i1) || near(i2)) {
+        // Vertices meeting at a corner can make one cell repeat a triangle.
+        for (int k = 0; k < made_count; ++k)
+            if (made[3 * k] == i0 && made[3 * k + 1] == i1 && made[3 * k + 2] == i2)
+                return false;
+        made[3 * made_count] = i0;
+        made[3 * made_count + 1] = i1;
+        made[3 * made_count + 2] = i2;
+        ++made_count;
+    }
+    if (shared && (near(i0) || near(i1) || near(i2))) {
         const std::vector<int>& stored = pending_faces_;
         const int index = face_keys.find_or_add(
             hash_ints(i0, i1, i2), next,
@@ -625,6 +657,7 @@ void IsoSurface::march_cell(float a, float b, float c, float h, const double* s,
 
     Vector point[12];
     bool near[12];
+    int faces[12];
     int index[12];
     for (int e = 0; e < 12; ++e) {
         index[e] = -1;
@@ -642,10 +675,21 @@ void IsoSurface::march_cell(float a, float b, float c, float h, const double* s,
         const float base = axis == 0 ? a : axis == 1 ? b : c;
         const int at = rounded_int(point[e][axis]);
         const int low = rounded_int(base), high = rounded_int(float(base + double(h)));
-        near[e] = std::abs(at - low) <= 1 || std::abs(at - high) <= 1;
+        const bool near_low = std::abs(at - low) <= 1, near_high = std::abs(at - high) <= 1;
+        near[e] = near_low || near_high;
+        // The cube faces the point lies on, taking a point within rounding
+        // of a corner to lie on the corner's faces too. Another cell can
+        // make one of this cell's triangles only if it shares a cube face
+        // (or an edge or corner of one) holding all three points: the
+        // table of faces made needs no other triangles. The sweep's cells
+        // are far larger than a rounding step; a lone cell is taken to
+        // touch every face.
+        faces[e] = !edge_slots || double(h) * 100000.0 < 8.0 ? 63
+                   : edge_faces.edge[e] | (near_low ? edge_faces.low_end[e] : 0) | (near_high ? edge_faces.high_end[e] : 0);
     }
 
     const signed char* row = tri_table[cube];
+    int made[15], made_count = 0;   // this cell's triangles with a vertex near a corner
     for (int t = 0; t < 15 && row[t] >= 0; t += 3) {
         int v[3];
         for (int corner = 0; corner < 3; ++corner) {
@@ -656,7 +700,8 @@ void IsoSurface::march_cell(float a, float b, float c, float h, const double* s,
         }
         if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2])
             continue;
-        add_face(v[0], v[1], v[2]);
+        const int e0 = row[t], e1 = row[t + 1], e2 = row[t + 2];
+        add_face(v[0], v[1], v[2], (faces[e0] & faces[e1] & faces[e2]) != 0, made, made_count);
     }
 }
 

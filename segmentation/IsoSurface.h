@@ -162,7 +162,9 @@ private:
     void march_cell(float a, float b, float c, float h, const double* s, int cube, int voxel_index,
                     std::vector<int>* list, EdgeSlot* const* edge_slots = nullptr, const int* stamps = nullptr);
     int vertex_index(const Vector& point, bool near_corner, EdgeSlot* slot = nullptr, int stamp = 0);
-    bool add_face(int i0, int i1, int i2);
+    // Adds a face unless it is made already. shared: whether another cell
+    // can make it too; made lists the cell's own faces that could repeat.
+    bool add_face(int i0, int i1, int i2, bool shared, int* made, int& made_count);
     // Marches the cells of planes i_begin <= i < i_end (along a).
     void march_all(std::vector<int>* list, int i_begin, int i_end);
     // Marches slabs of planes on every core, each into its own extractor,

@@ -341,32 +341,42 @@ TEST(IsoSurfaceExtraction, MatchesIndependentScanAndCellByCellMarch)
 // Rows of more than 64 cells, x positions that skip voxels or repeat them,
 // and rows whose every cell lies inside or outside: the sweep rules cells
 // out by whole rows and words, and must keep each crossed one, up to the
-// grid's last cell.
-TEST(IsoSurfaceExtraction, LongRowsMatchCellByCellMarch)
+// grid's last cell. Corners exactly at the level pull vertices of several
+// edges together into one: no face may then repeat or go missing.
+TEST(IsoSurfaceExtraction, LongRowsAndCornersAtTheLevelMatchCellByCellMarch)
 {
     struct Case {
         const char* name;
         int w, h, d, cells;
+        bool three_levels;   // voxels only at, just below and just above the level
     } cases[] = {
-        {"x positions skip voxels; two words a row, the second partly used", 97, 80, 23, 70},
-        {"x positions repeat voxels; rows of exactly two words", 31, 128, 17, 128},
-        {"one word and one bit", 20, 66, 66, 65},
+        {"x positions skip voxels; two words a row, the second partly used", 97, 80, 23, 70, false},
+        {"x positions repeat voxels; rows of exactly two words", 31, 128, 17, 128, false},
+        {"one word and one bit", 20, 66, 66, 65, false},
+        {"corners at, below and above the level", 21, 21, 21, 20, true},
+        {"corners at, below and above the level; two words a row", 9, 70, 9, 69, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        std::mt19937 random(unsigned(c.cells));
+        std::uniform_int_distribution<int> noise(-6, 6), level(-1, 1);
         // A bright ball reaching the grid's far faces, with noise around the
         // level and a band of voxels exactly at it.
-        std::mt19937 random(unsigned(c.cells));
-        std::uniform_int_distribution<int> noise(-6, 6);
-        Volume v = grey_volume(c.w, c.h, c.d, [&](int x, int y, int z) {
+        auto ball = [&](int x, int y, int z) {
             const double r = distance(x / double(c.w), y / double(c.h), z / double(c.d), 0.7, 0.75, 0.7);
             const double value = 128.0 + 400.0 * (0.45 - r);
             return std::abs(value - 128.0) < 3 ? 128.0 : value + noise(random);
+        };
+        Volume v = grey_volume(c.w, c.h, c.d, [&](int x, int y, int z) {
+            return c.three_levels ? 128.0 + 20.0 * level(random) : ball(x, y, z);
         });
         IsoSurface iso;
         const std::vector<int> list = extract(iso, v, c.cells, 128);
         EXPECT_GT(iso.mesh.face_count, 200);
         expect_cell_by_cell_march(v, c.cells, 128, iso, list);
+        std::set<std::tuple<int, int, int>> faces;
+        for (const Face& f : iso.mesh.faces)
+            EXPECT_TRUE(faces.insert({f.index[0], f.index[1], f.index[2]}).second);
     }
 }
 
