@@ -2,6 +2,7 @@
 #include "Parallel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <cstdint>
@@ -9,6 +10,8 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <system_error>
+#include <thread>
 
 #include <omp.h>
 
@@ -705,7 +708,7 @@ void IsoSurface::march_cell(float a, float b, float c, float h, const double* s,
     }
 }
 
-void IsoSurface::march_all(std::vector<int>* list, int i_begin, int i_end)
+void IsoSurface::march_all(std::vector<int>* list, int i_begin, int i_end, EdgeSlots& edge_sets, int stamp_base)
 {
     const int n = cells;
     if (!volume || !volume->has_voxels() || n <= 0)
@@ -810,16 +813,17 @@ void IsoSurface::march_all(std::vector<int>* list, int i_begin, int i_end)
         }
     };
 
-    // Lattice-edge edge_slots. Along a: one per (b, c) lattice point, for the
-    // current slab. Along b and along c: one per edge of an x plane, for
-    // the two planes of the slab (stamped with the plane's number).
     const std::size_t side = std::size_t(n) + 1;
-    std::vector<EdgeSlot> along_a(side * side, EdgeSlot{-1, 0});
-    std::vector<EdgeSlot> along_b[2], along_c[2];
-    for (int p = 0; p < 2; ++p) {
-        along_b[p].assign(std::size_t(n) * side, EdgeSlot{-1, 0});   // [b cell][c lattice]
-        along_c[p].assign(side * std::size_t(n), EdgeSlot{-1, 0});   // [b lattice][c cell]
+    if (edge_sets.along_a.size() != side * side) {
+        edge_sets.along_a.assign(side * side, EdgeSlot{-1, 0});   // [b lattice][c lattice]
+        for (int p = 0; p < 2; ++p) {
+            edge_sets.along_b[p].assign(std::size_t(n) * side, EdgeSlot{-1, 0});   // [b cell][c lattice]
+            edge_sets.along_c[p].assign(side * std::size_t(n), EdgeSlot{-1, 0});   // [b lattice][c cell]
+        }
     }
+    std::vector<EdgeSlot>& along_a = edge_sets.along_a;
+    std::vector<EdgeSlot>* const along_b = edge_sets.along_b;
+    std::vector<EdgeSlot>* const along_c = edge_sets.along_c;
     EdgeSlot* edge_slots[12];
     int stamps[12];
 
@@ -866,13 +870,13 @@ void IsoSurface::march_all(std::vector<int>* list, int i_begin, int i_end)
                         const int plane = i + std::min(o0[0], o1[0]);
                         if (o0[0] != o1[0]) {
                             edge_slots[e] = &along_a[jb * side + kc];
-                            stamps[e] = i;
+                            stamps[e] = stamp_base + i;
                         } else if (o0[1] != o1[1]) {
                             edge_slots[e] = &along_b[plane & 1][jb * side + kc];
-                            stamps[e] = plane;
+                            stamps[e] = stamp_base + plane;
                         } else {
                             edge_slots[e] = &along_c[plane & 1][jb * std::size_t(n) + kc];
-                            stamps[e] = plane;
+                            stamps[e] = stamp_base + plane;
                         }
                     }
                     march_cell(a, b, float(k) * h, h, s, cube, voxel, list, edge_slots, stamps);
@@ -889,6 +893,34 @@ namespace {
 bool near_plane(float rounded, float plane)
 {
     return std::abs(rounded_int(rounded) - rounded_int(plane)) <= 2;
+}
+
+// Runs work(item) for items 0 .. count - 1 on `threads` threads (this one
+// and plain helpers joined by blocking), each taking the next item until
+// none is left: a thread that is done gives its core back at once instead
+// of spinning, so on a busy machine the threads do not keep each other
+// from running. work_on_thread() makes a thread's work function.
+template <class MakeWork>
+void share_items(int count, int threads, MakeWork work_on_thread)
+{
+    std::atomic<int> next{0};
+    auto take_items = [&] {
+        auto work = work_on_thread();
+        for (int item = next++; item < count; item = next++)
+            work(item);
+    };
+    std::vector<std::thread> helpers;
+    helpers.reserve(std::size_t(std::max(0, threads - 1)));
+    for (int t = 1; t < threads && t < count; ++t) {
+        try {
+            helpers.emplace_back(take_items);
+        } catch (const std::system_error&) {
+            break;   // no more threads: those running share the items
+        }
+    }
+    take_items();
+    for (std::thread& helper : helpers)
+        helper.join();
 }
 
 struct FaceKey {
@@ -928,49 +960,52 @@ void IsoSurface::march_slabs(std::vector<int>* list)
     const int threads = grid >= 2 * kShareFromVoxels ? omp_get_max_threads() : 1;
     const int slabs = std::min(n, 4 * threads);
     if (threads == 1 || slabs < 2) {
-        march_all(list, 0, n);
+        EdgeSlots edge_sets;
+        march_all(list, 0, n, edge_sets, 0);
         return;
     }
     auto plane_of = [&](int s) { return int(std::int64_t(n) * s / slabs); };
     std::vector<IsoSurface> parts(static_cast<std::size_t>(slabs));
     std::vector<std::vector<int>> part_lists(static_cast<std::size_t>(slabs));
     std::vector<SlabSeam> seams(static_cast<std::size_t>(slabs));
-    bool out_of_memory = false;
 
-#pragma omp parallel for schedule(dynamic, 1)
-    for (int s = 0; s < slabs; ++s) {
-        try {
-            IsoSurface& p = parts[std::size_t(s)];
-            p.volume = volume;
-            p.cells = cells;
-            p.cell_size = cell_size;
-            p.iso = iso;
-            p.march_all(list ? &part_lists[std::size_t(s)] : nullptr, plane_of(s), plane_of(s + 1));
-            // The planes as march_all places them: float(i) * h.
-            const float low = float(plane_of(s)) * cell_size, high = float(plane_of(s + 1)) * cell_size;
-            SlabSeam& seam = seams[std::size_t(s)];
-            std::vector<unsigned char> side(p.mesh.vertices.size());   // bit 0 near low, bit 1 near high
-            for (std::size_t v = 0; v < p.mesh.vertices.size(); ++v) {
-                const float a = p.mesh.vertices[v].x;
-                side[v] = (s > 0 && near_plane(a, low) ? 1 : 0) | (s + 1 < slabs && near_plane(a, high) ? 2 : 0);
-                if (side[v] & 1)
-                    seam.low.push_back(int(v));
-                if (side[v] & 2)
-                    seam.high.push_back(int(v));
+    // Each thread marches slabs with its own set of edge slots, stamps told
+    // apart by the slab.
+    std::atomic<bool> out_of_memory{false};
+    share_items(slabs, threads, [&] {
+        return [&, edge_sets = EdgeSlots()](int s) mutable {
+            try {
+                IsoSurface& p = parts[std::size_t(s)];
+                p.volume = volume;
+                p.cells = cells;
+                p.cell_size = cell_size;
+                p.iso = iso;
+                p.march_all(list ? &part_lists[std::size_t(s)] : nullptr, plane_of(s), plane_of(s + 1), edge_sets, s * (n + 2));
+                // The planes as march_all places them: float(i) * h.
+                const float low = float(plane_of(s)) * cell_size, high = float(plane_of(s + 1)) * cell_size;
+                SlabSeam& seam = seams[std::size_t(s)];
+                std::vector<unsigned char> side(p.mesh.vertices.size());   // bit 0 near low, bit 1 near high
+                for (std::size_t v = 0; v < p.mesh.vertices.size(); ++v) {
+                    const float a = p.mesh.vertices[v].x;
+                    side[v] = (s > 0 && near_plane(a, low) ? 1 : 0) | (s + 1 < slabs && near_plane(a, high) ? 2 : 0);
+                    if (side[v] & 1)
+                        seam.low.push_back(int(v));
+                    if (side[v] & 2)
+                        seam.high.push_back(int(v));
+                }
+                const std::vector<int>& f = p.pending_faces_;
+                for (std::size_t k = 0; k < f.size() / 3; ++k) {
+                    const int all = side[std::size_t(f[3 * k])] & side[std::size_t(f[3 * k + 1])] & side[std::size_t(f[3 * k + 2])];
+                    if (all & 1)
+                        seam.low_faces.push_back(int(k));
+                    if (all & 2)
+                        seam.high_faces.push_back(int(k));
+                }
+            } catch (const std::bad_alloc&) {
+                out_of_memory = true;
             }
-            const std::vector<int>& f = p.pending_faces_;
-            for (std::size_t k = 0; k < f.size() / 3; ++k) {
-                const int all = side[std::size_t(f[3 * k])] & side[std::size_t(f[3 * k + 1])] & side[std::size_t(f[3 * k + 2])];
-                if (all & 1)
-                    seam.low_faces.push_back(int(k));
-                if (all & 2)
-                    seam.high_faces.push_back(int(k));
-            }
-        } catch (const std::bad_alloc&) {
-#pragma omp atomic write
-            out_of_memory = true;
-        }
-    }
+        };
+    });
     if (out_of_memory)
         throw std::bad_alloc();
 
@@ -1031,39 +1066,42 @@ void IsoSurface::march_slabs(std::vector<int>* list)
     for (int s = 0; s < slabs; ++s)
         globals[std::size_t(s)].resize(parts[std::size_t(s)].mesh.vertices.size());
 
-#pragma omp parallel for schedule(dynamic, 1)
-    for (int s = 0; s < slabs; ++s) {
-        const IsoSurface& p = parts[std::size_t(s)];
-        const SlabSeam& seam = seams[std::size_t(s)];
-        std::vector<int>& global = globals[std::size_t(s)];
-        std::size_t m = 0, next = seam.vertex_offset;
-        for (std::size_t v = 0; v < global.size(); ++v) {
-            if (m < seam.mapped.size() && seam.mapped[m].first == int(v)) {
-                global[v] = seam.mapped[m++].second;
-                continue;
+    // Copying is worth threads only for large meshes.
+    const int copy_threads = face_total >= kShareFromVoxels * 4 ? threads : 1;
+    share_items(slabs, copy_threads, [&] {
+        return [&](int s) {
+            const IsoSurface& p = parts[std::size_t(s)];
+            const SlabSeam& seam = seams[std::size_t(s)];
+            std::vector<int>& global = globals[std::size_t(s)];
+            std::size_t m = 0, next = seam.vertex_offset;
+            for (std::size_t v = 0; v < global.size(); ++v) {
+                if (m < seam.mapped.size() && seam.mapped[m].first == int(v)) {
+                    global[v] = seam.mapped[m++].second;
+                    continue;
+                }
+                const Vector& q = p.mesh.vertices[v];
+                global[v] = int(next);
+                mesh.vertices[next] = Vector(q.x, q.y, q.z, float(next));
+                mesh.normals[next] = p.mesh.normals[v];
+                ++next;
             }
-            const Vector& q = p.mesh.vertices[v];
-            global[v] = int(next);
-            mesh.vertices[next] = Vector(q.x, q.y, q.z, float(next));
-            mesh.normals[next] = p.mesh.normals[v];
-            ++next;
-        }
-        std::size_t d = 0, out = seam.face_offset;
-        const std::vector<int>& f = p.pending_faces_;
-        for (std::size_t k = 0; k < f.size() / 3; ++k) {
-            if (d < seam.dropped.size() && seam.dropped[d] == int(k)) {
-                ++d;
-                continue;
+            std::size_t d = 0, out = seam.face_offset;
+            const std::vector<int>& f = p.pending_faces_;
+            for (std::size_t k = 0; k < f.size() / 3; ++k) {
+                if (d < seam.dropped.size() && seam.dropped[d] == int(k)) {
+                    ++d;
+                    continue;
+                }
+                Face& face = mesh.faces[out++];
+                face.index[0] = global[std::size_t(f[3 * k])];
+                face.index[1] = global[std::size_t(f[3 * k + 1])];
+                face.index[2] = global[std::size_t(f[3 * k + 2])];
             }
-            Face& face = mesh.faces[out++];
-            face.index[0] = global[std::size_t(f[3 * k])];
-            face.index[1] = global[std::size_t(f[3 * k + 1])];
-            face.index[2] = global[std::size_t(f[3 * k + 2])];
-        }
-        if (list)
-            std::copy(part_lists[std::size_t(s)].begin(), part_lists[std::size_t(s)].end(),
-                      list->begin() + std::ptrdiff_t(seam.list_offset));
-    }
+            if (list)
+                std::copy(part_lists[std::size_t(s)].begin(), part_lists[std::size_t(s)].end(),
+                          list->begin() + std::ptrdiff_t(seam.list_offset));
+        };
+    });
     // Nothing is pending: the faces are in place.
     flushed_faces_ = pending_faces_.size() / 3;
 }
