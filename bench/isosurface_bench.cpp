@@ -4,7 +4,8 @@
 //
 // --dump_grids=DIR writes, instead of running, each case's sampled lattice
 // ((n + 1)^3 doubles, a slowest, then b, then c) as DIR/<kind>_<side>_<quality>.f64
-// for the comparison script.
+// for the comparison script. --dump_meshes=DIR writes each case's mesh as
+// DIR/<kind>_<side>_<quality>.obj, to compare two builds' output byte for byte.
 
 #include <benchmark/benchmark.h>
 
@@ -161,6 +162,33 @@ bool dump_grids(const std::string& dir)
     return true;
 }
 
+// Each case's mesh, as the program saves it.
+bool dump_meshes(const std::string& dir)
+{
+    for (int kind : {SPHERE, NOISY})
+        for (int side : {64, 128, 256})
+            for (int quality : {25, 50, 100}) {
+                IsoSurface iso;
+                iso.volume = &const_cast<Volume&>(volume(Kind(kind), side));
+                iso.cells = cells_for(side, quality);
+                iso.cell_size = 1.0f / float(iso.cells);
+                iso.iso = kIso;
+                std::vector<int> list;
+                if (!iso.extract(&list))
+                    return false;
+                const std::string name = dir + "/" + kind_name[kind] + "_" + std::to_string(side) + "_"
+                                         + std::to_string(quality);
+                if (!iso.mesh.save_OBJ((name + ".obj").c_str()))
+                    return false;
+                std::ofstream out(name + ".cells", std::ios::binary);
+                out.write(reinterpret_cast<const char*>(list.data()), std::streamsize(list.size() * sizeof(int)));
+                if (!out)
+                    return false;
+                std::printf("%s %d faces\n", name.c_str(), iso.mesh.face_count);
+            }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -169,6 +197,10 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], flag, std::strlen(flag)) == 0)
             return dump_grids(argv[i] + std::strlen(flag)) ? 0 : 1;
+    const char* meshes = "--dump_meshes=";
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], meshes, std::strlen(meshes)) == 0)
+            return dump_meshes(argv[i] + std::strlen(meshes)) ? 0 : 1;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

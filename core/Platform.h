@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 // Stands where the program used to run the "pause" command before a fatal
 // exit: waits for Enter only when standard input is a terminal.
 void platform_pause();
@@ -14,3 +16,18 @@ void platform_pause();
 // there once it has freed a mapped buffer of that size; set at start, the
 // drawing speed does not depend on what the program happened to free.
 void tune_allocator_for_large_buffers();
+
+// Runs this program again, once, with glibc's allocator asking the kernel for
+// transparent huge pages (2 MB) on the memory it maps. On a virtual machine
+// the first write to each fresh 4 KB page costs several microseconds, so a
+// new 256^3 texture (64 MB, cleared by OpenGL on one thread) used to take
+// 200 ms and a 512^3 one 1.5 s; with huge pages a tenth of that. glibc reads
+// the setting only at start-up, hence the second start. Returns when the
+// setting is already there, when the kernel offers no huge pages, or when
+// the program cannot be started again (it then runs as it is).
+void rerun_with_huge_pages(char** argv);
+
+// The GLIBC_TUNABLES value that asks for huge pages, keeping the settings
+// already in `current` (null or empty when none); empty when `current`
+// already says how huge pages are to be used.
+std::string tunables_with_huge_pages(const char* current);

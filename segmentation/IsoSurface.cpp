@@ -2,6 +2,7 @@
 #include "Parallel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <cstdint>
@@ -9,6 +10,8 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <system_error>
+#include <thread>
 
 #include <omp.h>
 
@@ -38,6 +41,28 @@ struct EdgeTable {
     }
 };
 constexpr EdgeTable edge_table;
+
+// The cube faces (bits: a low, a high, b low, b high, c low, c high) that
+// hold a corner, an edge, and each end of an edge.
+constexpr int corner_faces(int q)
+{
+    return 1 << corner_offset[q][0] | 1 << (2 + corner_offset[q][1]) | 1 << (4 + corner_offset[q][2]);
+}
+struct EdgeFaces {
+    int edge[12], low_end[12], high_end[12];
+    constexpr EdgeFaces() : edge(), low_end(), high_end()
+    {
+        for (int e = 0; e < 12; ++e) {
+            const int c0 = edge_corner[e][0], c1 = edge_corner[e][1];
+            const bool c0_low = corner_offset[c0][0] + corner_offset[c0][1] + corner_offset[c0][2]
+                                < corner_offset[c1][0] + corner_offset[c1][1] + corner_offset[c1][2];
+            edge[e] = corner_faces(c0) & corner_faces(c1);
+            low_end[e] = corner_faces(c0_low ? c0 : c1);
+            high_end[e] = corner_faces(c0_low ? c1 : c0);
+        }
+    }
+};
+constexpr EdgeFaces edge_faces;
 
 // The triangle table: up to five triangles of edge numbers per cube index.
 const signed char tri_table[256][16] = {
@@ -541,7 +566,7 @@ int IsoSurface::vertex_index(const Vector& point, bool near_corner, EdgeSlot* sl
     return next;
 }
 
-bool IsoSurface::add_face(int i0, int i1, int i2)
+bool IsoSurface::add_face(int i0, int i1, int i2, bool shared, int* made, int& made_count)
 {
     const int next = int(pending_faces_.size() / 3);
     // Three vertices away from lattice corners sit on three edges of this
@@ -549,6 +574,16 @@ bool IsoSurface::add_face(int i0, int i1, int i2)
     // the same triangle and one cell makes it once.
     const auto near = [this](int i) { return std::size_t(i) >= near_corner_.size() || near_corner_[std::size_t(i)]; };
     if (near(i0) || near(i1) || near(i2)) {
+        // Vertices meeting at a corner can make one cell repeat a triangle.
+        for (int k = 0; k < made_count; ++k)
+            if (made[3 * k] == i0 && made[3 * k + 1] == i1 && made[3 * k + 2] == i2)
+                return false;
+        made[3 * made_count] = i0;
+        made[3 * made_count + 1] = i1;
+        made[3 * made_count + 2] = i2;
+        ++made_count;
+    }
+    if (shared && (near(i0) || near(i1) || near(i2))) {
         const std::vector<int>& stored = pending_faces_;
         const int index = face_keys.find_or_add(
             hash_ints(i0, i1, i2), next,
@@ -625,6 +660,7 @@ void IsoSurface::march_cell(float a, float b, float c, float h, const double* s,
 
     Vector point[12];
     bool near[12];
+    int faces[12];
     int index[12];
     for (int e = 0; e < 12; ++e) {
         index[e] = -1;
@@ -642,10 +678,21 @@ void IsoSurface::march_cell(float a, float b, float c, float h, const double* s,
         const float base = axis == 0 ? a : axis == 1 ? b : c;
         const int at = rounded_int(point[e][axis]);
         const int low = rounded_int(base), high = rounded_int(float(base + double(h)));
-        near[e] = std::abs(at - low) <= 1 || std::abs(at - high) <= 1;
+        const bool near_low = std::abs(at - low) <= 1, near_high = std::abs(at - high) <= 1;
+        near[e] = near_low || near_high;
+        // The cube faces the point lies on, taking a point within rounding
+        // of a corner to lie on the corner's faces too. Another cell can
+        // make one of this cell's triangles only if it shares a cube face
+        // (or an edge or corner of one) holding all three points: the
+        // table of faces made needs no other triangles. The sweep's cells
+        // are far larger than a rounding step; a lone cell is taken to
+        // touch every face.
+        faces[e] = !edge_slots || double(h) * 100000.0 < 8.0 ? 63
+                   : edge_faces.edge[e] | (near_low ? edge_faces.low_end[e] : 0) | (near_high ? edge_faces.high_end[e] : 0);
     }
 
     const signed char* row = tri_table[cube];
+    int made[15], made_count = 0;   // this cell's triangles with a vertex near a corner
     for (int t = 0; t < 15 && row[t] >= 0; t += 3) {
         int v[3];
         for (int corner = 0; corner < 3; ++corner) {
@@ -656,11 +703,12 @@ void IsoSurface::march_cell(float a, float b, float c, float h, const double* s,
         }
         if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2])
             continue;
-        add_face(v[0], v[1], v[2]);
+        const int e0 = row[t], e1 = row[t + 1], e2 = row[t + 2];
+        add_face(v[0], v[1], v[2], (faces[e0] & faces[e1] & faces[e2]) != 0, made, made_count);
     }
 }
 
-void IsoSurface::march_all(std::vector<int>* list, int i_begin, int i_end)
+void IsoSurface::march_all(std::vector<int>* list, int i_begin, int i_end, EdgeSlots& edge_sets, int stamp_base)
 {
     const int n = cells;
     if (!volume || !volume->has_voxels() || n <= 0)
@@ -681,13 +729,15 @@ void IsoSurface::march_all(std::vector<int>* list, int i_begin, int i_end)
     // (x position, b position) row: whether the cell's low corner, and
     // whether its high corner, lies at or below the iso value. Most cells
     // are then ruled out a word of 64 at a time; the voxels are read once,
-    // row by row, for all the planes of the block.
+    // row by row, for all the planes of the block. A word's bits for all
+    // the block's x positions lie side by side, so that one voxel row sets
+    // its bit in all of them in one vectorised pass.
     const int nx = ax.size(), nb = bz.size(), nc = cy.size();
     const int words = (n + 63) / 64;
     int span = 1;
     for (int i = 0; i < n; ++i)
         span = std::max(span, ax.high[i] - ax.low[i] + 1);
-    const std::size_t row_words = 2 * std::size_t(words);   // low mask, then high mask
+    const std::size_t row_words = 2 * std::size_t(words);   // low masks, then high masks
     // Wide blocks read each voxel row in long runs; the masks stay within
     // a few MiB.
     const std::size_t mask_budget = std::size_t(8) << 20;
@@ -700,43 +750,80 @@ void IsoSurface::march_all(std::vector<int>* list, int i_begin, int i_end)
         return;
     const int needed = ax.high[std::size_t(i_last)] - ax.low[std::size_t(i_first)] + 1;
     const int block = std::min({nx, needed, std::max({32, 2 * span, wide})});
+    // masks[(zb * row_words + w) * block + u]: word w of the row at x
+    // position first + u and b position zb.
     std::vector<std::uint64_t> masks(std::size_t(block) * nb * row_words);
-    std::vector<unsigned char> inside(std::size_t(block) * nc);
+    auto mask_words = [&](std::size_t u, int zb) { return &masks[std::size_t(zb) * row_words * std::size_t(block) + u]; };
+    // The cells whose low (high) corner lies at each c position: a run of
+    // k, as the positions never fall with k.
+    std::vector<int> low_from(std::size_t(nc) + 1, n), high_from(std::size_t(nc) + 1, n);
+    for (int k = n - 1; k >= 0; --k) {
+        low_from[std::size_t(cy.low[k])] = k;
+        high_from[std::size_t(cy.high[k])] = k;
+    }
+    for (int yc = nc - 1; yc >= 0; --yc) {
+        low_from[std::size_t(yc)] = std::min(low_from[std::size_t(yc)], low_from[std::size_t(yc) + 1]);
+        high_from[std::size_t(yc)] = std::min(high_from[std::size_t(yc)], high_from[std::size_t(yc) + 1]);
+    }
+    std::vector<std::uint64_t> flags(static_cast<std::size_t>(block));   // 1: the voxel at x position first + u is at or below
+    std::vector<std::uint32_t> offsets(static_cast<std::size_t>(block));   // texels from the row's start
     int first = 0, count = 0;
     auto fill_block = [&](int from) {
         first = from;
         count = std::min(block, nx - from);
         std::fill(masks.begin(), masks.end(), 0);
+        const int x_first = ax.coordinate[std::size_t(first)];
+        const bool contiguous = ax.coordinate[std::size_t(first + count - 1)] - x_first == count - 1;
+        for (int u = 0; u < count; ++u)
+            offsets[std::size_t(u)] = std::uint32_t(ax.coordinate[std::size_t(first + u)]);
+        std::uint64_t* const fl = flags.data();
+        const std::uint32_t* const at = offsets.data();
+        const std::size_t stride = std::size_t(block);
         for (int zb = 0; zb < nb; ++zb) {
+            std::uint64_t* const plane = mask_words(0, zb);
             for (int yc = 0; yc < nc; ++yc) {
-                const unsigned char* row = vol.voxels + 4 * vol.index64(0, cy.coordinate[yc], bz.coordinate[zb]);
-                for (int u = 0; u < count; ++u) {
-                    const unsigned char* v = row + 4 * std::size_t(ax.coordinate[std::size_t(first + u)]);
-                    inside[std::size_t(u) * nc + yc] = (v[0] + v[1] + v[2]) <= below;
+                const int k_low = low_from[std::size_t(yc)], k_low_end = low_from[std::size_t(yc) + 1];
+                const int k_high = high_from[std::size_t(yc)], k_high_end = high_from[std::size_t(yc) + 1];
+                if (k_low == k_low_end && k_high == k_high_end)
+                    continue;   // no cell has a corner here
+                const unsigned char* row = vol.voxels + 4 * vol.index64(0, cy.coordinate[std::size_t(yc)], bz.coordinate[std::size_t(zb)]);
+                if (contiguous) {
+                    const unsigned char* v = row + 4 * std::size_t(x_first);
+                    for (int u = 0; u < count; ++u)
+                        fl[u] = std::uint64_t(int(v[4 * u]) + int(v[4 * u + 1]) + int(v[4 * u + 2]) <= below);
+                } else {
+                    for (int u = 0; u < count; ++u) {
+                        const unsigned char* v = row + 4 * std::size_t(at[u]);
+                        fl[u] = std::uint64_t(int(v[0]) + int(v[1]) + int(v[2]) <= below);
+                    }
                 }
-            }
-            for (int u = 0; u < count; ++u) {
-                const unsigned char* flags = &inside[std::size_t(u) * nc];
-                std::uint64_t* low = &masks[(std::size_t(u) * nb + zb) * row_words];
-                std::uint64_t* high = low + words;
-                for (int k = 0; k < n; ++k) {
-                    low[k >> 6] |= std::uint64_t(flags[cy.low[k]]) << (k & 63);
-                    high[k >> 6] |= std::uint64_t(flags[cy.high[k]]) << (k & 63);
+                for (int k = k_low; k < k_low_end; ++k) {
+                    std::uint64_t* const dst = plane + std::size_t(k >> 6) * stride;
+                    const int shift = k & 63;
+                    for (int u = 0; u < count; ++u)
+                        dst[u] |= fl[u] << shift;
+                }
+                for (int k = k_high; k < k_high_end; ++k) {
+                    std::uint64_t* const dst = plane + (std::size_t(words) + std::size_t(k >> 6)) * stride;
+                    const int shift = k & 63;
+                    for (int u = 0; u < count; ++u)
+                        dst[u] |= fl[u] << shift;
                 }
             }
         }
     };
 
-    // Lattice-edge edge_slots. Along a: one per (b, c) lattice point, for the
-    // current slab. Along b and along c: one per edge of an x plane, for
-    // the two planes of the slab (stamped with the plane's number).
     const std::size_t side = std::size_t(n) + 1;
-    std::vector<EdgeSlot> along_a(side * side, EdgeSlot{-1, 0});
-    std::vector<EdgeSlot> along_b[2], along_c[2];
-    for (int p = 0; p < 2; ++p) {
-        along_b[p].assign(std::size_t(n) * side, EdgeSlot{-1, 0});   // [b cell][c lattice]
-        along_c[p].assign(side * std::size_t(n), EdgeSlot{-1, 0});   // [b lattice][c cell]
+    if (edge_sets.along_a.size() != side * side) {
+        edge_sets.along_a.assign(side * side, EdgeSlot{-1, 0});   // [b lattice][c lattice]
+        for (int p = 0; p < 2; ++p) {
+            edge_sets.along_b[p].assign(std::size_t(n) * side, EdgeSlot{-1, 0});   // [b cell][c lattice]
+            edge_sets.along_c[p].assign(side * std::size_t(n), EdgeSlot{-1, 0});   // [b lattice][c cell]
+        }
     }
+    std::vector<EdgeSlot>& along_a = edge_sets.along_a;
+    std::vector<EdgeSlot>* const along_b = edge_sets.along_b;
+    std::vector<EdgeSlot>* const along_c = edge_sets.along_c;
     EdgeSlot* edge_slots[12];
     int stamps[12];
 
@@ -749,17 +836,17 @@ void IsoSurface::march_all(std::vector<int>* list, int i_begin, int i_end)
         const float a = float(i) * h;
         const int x0 = ax.coordinate[std::size_t(ax.low[i])], x1 = ax.coordinate[std::size_t(ax.high[i])];
         for (int j = 0; j < n; ++j) {
-            const std::uint64_t* rows[4] = {&masks[(u0 * nb + std::size_t(bz.low[j])) * row_words],
-                                            &masks[(u0 * nb + std::size_t(bz.high[j])) * row_words],
-                                            &masks[(u1 * nb + std::size_t(bz.low[j])) * row_words],
-                                            &masks[(u1 * nb + std::size_t(bz.high[j])) * row_words]};
+            const std::uint64_t* rows[4] = {mask_words(u0, bz.low[j]), mask_words(u0, bz.high[j]),
+                                            mask_words(u1, bz.low[j]), mask_words(u1, bz.high[j])};
+            const std::size_t stride = std::size_t(block);
             const float b = float(j) * h;
             const int z0 = bz.coordinate[std::size_t(bz.low[j])], z1 = bz.coordinate[std::size_t(bz.high[j])];
             for (int w = 0; w < words; ++w) {
                 std::uint64_t all = ~std::uint64_t(0), any = 0;
                 for (const std::uint64_t* r : rows) {
-                    all &= r[w] & r[words + w];
-                    any |= r[w] | r[words + w];
+                    const std::uint64_t low = r[std::size_t(w) * stride], high = r[std::size_t(words + w) * stride];
+                    all &= low & high;
+                    any |= low | high;
                 }
                 std::uint64_t crossed = ~all & any & (w == words - 1 ? last_word : ~std::uint64_t(0));
                 while (crossed) {
@@ -783,13 +870,13 @@ void IsoSurface::march_all(std::vector<int>* list, int i_begin, int i_end)
                         const int plane = i + std::min(o0[0], o1[0]);
                         if (o0[0] != o1[0]) {
                             edge_slots[e] = &along_a[jb * side + kc];
-                            stamps[e] = i;
+                            stamps[e] = stamp_base + i;
                         } else if (o0[1] != o1[1]) {
                             edge_slots[e] = &along_b[plane & 1][jb * side + kc];
-                            stamps[e] = plane;
+                            stamps[e] = stamp_base + plane;
                         } else {
                             edge_slots[e] = &along_c[plane & 1][jb * std::size_t(n) + kc];
-                            stamps[e] = plane;
+                            stamps[e] = stamp_base + plane;
                         }
                     }
                     march_cell(a, b, float(k) * h, h, s, cube, voxel, list, edge_slots, stamps);
@@ -806,6 +893,34 @@ namespace {
 bool near_plane(float rounded, float plane)
 {
     return std::abs(rounded_int(rounded) - rounded_int(plane)) <= 2;
+}
+
+// Runs work(item) for items 0 .. count - 1 on `threads` threads (this one
+// and plain helpers joined by blocking), each taking the next item until
+// none is left: a thread that is done gives its core back at once instead
+// of spinning, so on a busy machine the threads do not keep each other
+// from running. work_on_thread() makes a thread's work function.
+template <class MakeWork>
+void share_items(int count, int threads, MakeWork work_on_thread)
+{
+    std::atomic<int> next{0};
+    auto take_items = [&] {
+        auto work = work_on_thread();
+        for (int item = next++; item < count; item = next++)
+            work(item);
+    };
+    std::vector<std::thread> helpers;
+    helpers.reserve(std::size_t(std::max(0, threads - 1)));
+    for (int t = 1; t < threads && t < count; ++t) {
+        try {
+            helpers.emplace_back(take_items);
+        } catch (const std::system_error&) {
+            break;   // no more threads: those running share the items
+        }
+    }
+    take_items();
+    for (std::thread& helper : helpers)
+        helper.join();
 }
 
 struct FaceKey {
@@ -845,49 +960,52 @@ void IsoSurface::march_slabs(std::vector<int>* list)
     const int threads = grid >= 2 * kShareFromVoxels ? omp_get_max_threads() : 1;
     const int slabs = std::min(n, 4 * threads);
     if (threads == 1 || slabs < 2) {
-        march_all(list, 0, n);
+        EdgeSlots edge_sets;
+        march_all(list, 0, n, edge_sets, 0);
         return;
     }
     auto plane_of = [&](int s) { return int(std::int64_t(n) * s / slabs); };
     std::vector<IsoSurface> parts(static_cast<std::size_t>(slabs));
     std::vector<std::vector<int>> part_lists(static_cast<std::size_t>(slabs));
     std::vector<SlabSeam> seams(static_cast<std::size_t>(slabs));
-    bool out_of_memory = false;
 
-#pragma omp parallel for schedule(dynamic, 1)
-    for (int s = 0; s < slabs; ++s) {
-        try {
-            IsoSurface& p = parts[std::size_t(s)];
-            p.volume = volume;
-            p.cells = cells;
-            p.cell_size = cell_size;
-            p.iso = iso;
-            p.march_all(list ? &part_lists[std::size_t(s)] : nullptr, plane_of(s), plane_of(s + 1));
-            // The planes as march_all places them: float(i) * h.
-            const float low = float(plane_of(s)) * cell_size, high = float(plane_of(s + 1)) * cell_size;
-            SlabSeam& seam = seams[std::size_t(s)];
-            std::vector<unsigned char> side(p.mesh.vertices.size());   // bit 0 near low, bit 1 near high
-            for (std::size_t v = 0; v < p.mesh.vertices.size(); ++v) {
-                const float a = p.mesh.vertices[v].x;
-                side[v] = (s > 0 && near_plane(a, low) ? 1 : 0) | (s + 1 < slabs && near_plane(a, high) ? 2 : 0);
-                if (side[v] & 1)
-                    seam.low.push_back(int(v));
-                if (side[v] & 2)
-                    seam.high.push_back(int(v));
+    // Each thread marches slabs with its own set of edge slots, stamps told
+    // apart by the slab.
+    std::atomic<bool> out_of_memory{false};
+    share_items(slabs, threads, [&] {
+        return [&, edge_sets = EdgeSlots()](int s) mutable {
+            try {
+                IsoSurface& p = parts[std::size_t(s)];
+                p.volume = volume;
+                p.cells = cells;
+                p.cell_size = cell_size;
+                p.iso = iso;
+                p.march_all(list ? &part_lists[std::size_t(s)] : nullptr, plane_of(s), plane_of(s + 1), edge_sets, s * (n + 2));
+                // The planes as march_all places them: float(i) * h.
+                const float low = float(plane_of(s)) * cell_size, high = float(plane_of(s + 1)) * cell_size;
+                SlabSeam& seam = seams[std::size_t(s)];
+                std::vector<unsigned char> side(p.mesh.vertices.size());   // bit 0 near low, bit 1 near high
+                for (std::size_t v = 0; v < p.mesh.vertices.size(); ++v) {
+                    const float a = p.mesh.vertices[v].x;
+                    side[v] = (s > 0 && near_plane(a, low) ? 1 : 0) | (s + 1 < slabs && near_plane(a, high) ? 2 : 0);
+                    if (side[v] & 1)
+                        seam.low.push_back(int(v));
+                    if (side[v] & 2)
+                        seam.high.push_back(int(v));
+                }
+                const std::vector<int>& f = p.pending_faces_;
+                for (std::size_t k = 0; k < f.size() / 3; ++k) {
+                    const int all = side[std::size_t(f[3 * k])] & side[std::size_t(f[3 * k + 1])] & side[std::size_t(f[3 * k + 2])];
+                    if (all & 1)
+                        seam.low_faces.push_back(int(k));
+                    if (all & 2)
+                        seam.high_faces.push_back(int(k));
+                }
+            } catch (const std::bad_alloc&) {
+                out_of_memory = true;
             }
-            const std::vector<int>& f = p.pending_faces_;
-            for (std::size_t k = 0; k < f.size() / 3; ++k) {
-                const int all = side[std::size_t(f[3 * k])] & side[std::size_t(f[3 * k + 1])] & side[std::size_t(f[3 * k + 2])];
-                if (all & 1)
-                    seam.low_faces.push_back(int(k));
-                if (all & 2)
-                    seam.high_faces.push_back(int(k));
-            }
-        } catch (const std::bad_alloc&) {
-#pragma omp atomic write
-            out_of_memory = true;
-        }
-    }
+        };
+    });
     if (out_of_memory)
         throw std::bad_alloc();
 
@@ -948,39 +1066,42 @@ void IsoSurface::march_slabs(std::vector<int>* list)
     for (int s = 0; s < slabs; ++s)
         globals[std::size_t(s)].resize(parts[std::size_t(s)].mesh.vertices.size());
 
-#pragma omp parallel for schedule(dynamic, 1)
-    for (int s = 0; s < slabs; ++s) {
-        const IsoSurface& p = parts[std::size_t(s)];
-        const SlabSeam& seam = seams[std::size_t(s)];
-        std::vector<int>& global = globals[std::size_t(s)];
-        std::size_t m = 0, next = seam.vertex_offset;
-        for (std::size_t v = 0; v < global.size(); ++v) {
-            if (m < seam.mapped.size() && seam.mapped[m].first == int(v)) {
-                global[v] = seam.mapped[m++].second;
-                continue;
+    // Copying is worth threads only for large meshes.
+    const int copy_threads = face_total >= kShareFromVoxels * 4 ? threads : 1;
+    share_items(slabs, copy_threads, [&] {
+        return [&](int s) {
+            const IsoSurface& p = parts[std::size_t(s)];
+            const SlabSeam& seam = seams[std::size_t(s)];
+            std::vector<int>& global = globals[std::size_t(s)];
+            std::size_t m = 0, next = seam.vertex_offset;
+            for (std::size_t v = 0; v < global.size(); ++v) {
+                if (m < seam.mapped.size() && seam.mapped[m].first == int(v)) {
+                    global[v] = seam.mapped[m++].second;
+                    continue;
+                }
+                const Vector& q = p.mesh.vertices[v];
+                global[v] = int(next);
+                mesh.vertices[next] = Vector(q.x, q.y, q.z, float(next));
+                mesh.normals[next] = p.mesh.normals[v];
+                ++next;
             }
-            const Vector& q = p.mesh.vertices[v];
-            global[v] = int(next);
-            mesh.vertices[next] = Vector(q.x, q.y, q.z, float(next));
-            mesh.normals[next] = p.mesh.normals[v];
-            ++next;
-        }
-        std::size_t d = 0, out = seam.face_offset;
-        const std::vector<int>& f = p.pending_faces_;
-        for (std::size_t k = 0; k < f.size() / 3; ++k) {
-            if (d < seam.dropped.size() && seam.dropped[d] == int(k)) {
-                ++d;
-                continue;
+            std::size_t d = 0, out = seam.face_offset;
+            const std::vector<int>& f = p.pending_faces_;
+            for (std::size_t k = 0; k < f.size() / 3; ++k) {
+                if (d < seam.dropped.size() && seam.dropped[d] == int(k)) {
+                    ++d;
+                    continue;
+                }
+                Face& face = mesh.faces[out++];
+                face.index[0] = global[std::size_t(f[3 * k])];
+                face.index[1] = global[std::size_t(f[3 * k + 1])];
+                face.index[2] = global[std::size_t(f[3 * k + 2])];
             }
-            Face& face = mesh.faces[out++];
-            face.index[0] = global[std::size_t(f[3 * k])];
-            face.index[1] = global[std::size_t(f[3 * k + 1])];
-            face.index[2] = global[std::size_t(f[3 * k + 2])];
-        }
-        if (list)
-            std::copy(part_lists[std::size_t(s)].begin(), part_lists[std::size_t(s)].end(),
-                      list->begin() + std::ptrdiff_t(seam.list_offset));
-    }
+            if (list)
+                std::copy(part_lists[std::size_t(s)].begin(), part_lists[std::size_t(s)].end(),
+                          list->begin() + std::ptrdiff_t(seam.list_offset));
+        };
+    });
     // Nothing is pending: the faces are in place.
     flushed_faces_ = pending_faces_.size() / 3;
 }

@@ -162,9 +162,20 @@ private:
     void march_cell(float a, float b, float c, float h, const double* s, int cube, int voxel_index,
                     std::vector<int>* list, EdgeSlot* const* edge_slots = nullptr, const int* stamps = nullptr);
     int vertex_index(const Vector& point, bool near_corner, EdgeSlot* slot = nullptr, int stamp = 0);
-    bool add_face(int i0, int i1, int i2);
-    // Marches the cells of planes i_begin <= i < i_end (along a).
-    void march_all(std::vector<int>* list, int i_begin, int i_end);
+    // Adds a face unless it is made already. shared: whether another cell
+    // can make it too; made lists the cell's own faces that could repeat.
+    bool add_face(int i0, int i1, int i2, bool shared, int* made, int& made_count);
+    // The edge slots of the lattice edges: along a, one per (b, c) lattice
+    // point, for the plane being marched; along b and along c, one per
+    // edge of an x plane, for two planes. A slot is valid while its stamp
+    // is the one its plane is marched with, so one set serves a thread's
+    // slabs one after another without being cleared.
+    struct EdgeSlots {
+        std::vector<EdgeSlot> along_a, along_b[2], along_c[2];
+    };
+    // Marches the cells of planes i_begin <= i < i_end (along a), stamping
+    // edge slots with stamp_base plus the plane's number.
+    void march_all(std::vector<int>* list, int i_begin, int i_end, EdgeSlots& edge_sets, int stamp_base);
     // Marches slabs of planes on every core, each into its own extractor,
     // and merges them in order into mesh and list: the vertices, faces and
     // list entries come out as one sweep over all cells makes them.

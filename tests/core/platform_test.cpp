@@ -1,4 +1,7 @@
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +31,69 @@ TEST(Platform, PauseReturnsAtOnceWithoutATerminal)
     ASSERT_NE(saved, nullptr);
     platform_pause();   // would block on a terminal
     SUCCEED();
+}
+
+// Started by the cases below through a second start of this test program:
+// prints what the second start sees, so the parent can check it.
+TEST(PlatformRerun, DISABLED_ProbePrintsItsEnvironment)
+{
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    std::fprintf(stderr, "probe tunables=[%s]\n", tunables ? tunables : "");
+    std::fflush(stderr);
+    std::_Exit(0);
+}
+
+bool kernel_offers_huge_pages()
+{
+    std::ifstream in("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string modes;
+    std::getline(in, modes);
+    return modes.find("[always]") != std::string::npos || modes.find("[madvise]") != std::string::npos;
+}
+
+// The program starts again once with huge pages asked for, keeping the
+// allocator settings it was given, its arguments, and never loops; a setting
+// already there, or a start already tried, leaves it running as it is.
+TEST(PlatformRerunDeathTest, StartsAgainOnceWithHugePages)
+{
+    if (!kernel_offers_huge_pages())
+        GTEST_SKIP() << "this kernel offers no transparent huge pages";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* tunables;   // null: unset
+        bool tried;             // a second start already happened
+        const char* expected;   // stderr of the run
+        int code;
+    } cases[] = {
+        {nullptr, false, "^probe tunables=\\[glibc\\.malloc\\.hugetlb=1\\]\n$", 0},
+        {"glibc.malloc.trim_threshold=4000000", false,
+         "^probe tunables=\\[glibc\\.malloc\\.trim_threshold=4000000:glibc\\.malloc\\.hugetlb=1\\]\n$", 0},
+        {"glibc.malloc.hugetlb=0", false, "^not started again\n$", 7},
+        {nullptr, true, "^not started again\n$", 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tunables ? c.tunables : "(unset)");
+        const auto start_again = [&c] {
+            if (c.tunables)
+                setenv("GLIBC_TUNABLES", c.tunables, 1);
+            else
+                unsetenv("GLIBC_TUNABLES");
+            if (c.tried)
+                setenv("LUMIGRAIN_HUGE_PAGES_TRIED", "1", 1);
+            else
+                unsetenv("LUMIGRAIN_HUGE_PAGES_TRIED");
+            static char self[] = "/proc/self/exe";
+            static char filter[] = "--gtest_filter=PlatformRerun.DISABLED_ProbePrintsItsEnvironment";
+            static char disabled[] = "--gtest_also_run_disabled_tests";
+            char* argv[] = {self, filter, disabled, nullptr};
+            rerun_with_huge_pages(argv);
+            std::fprintf(stderr, "not started again\n");
+            std::fflush(stderr);
+            std::_Exit(7);
+        };
+        EXPECT_EXIT(start_again(),
+            testing::ExitedWithCode(c.code), c.expected);
+    }
 }
 
 } // namespace

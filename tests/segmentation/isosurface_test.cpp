@@ -234,6 +234,42 @@ TEST(IsoSurfaceTables, EveryCaseIsConsistentlyWound)
     EXPECT_TRUE(facing_low == 0 || facing_high == 0) << facing_low << " vs " << facing_high;
 }
 
+namespace {
+
+// Marches every cell of v on its own, in sweep order, and expects the
+// extraction's crossed cells, vertices (with their numbers and normals) and
+// faces to be the same.
+void expect_cell_by_cell_march(Volume& v, int n, float level, const IsoSurface& iso, const std::vector<int>& list)
+{
+    const float hs = 1.0f / float(n);
+    IsoSurface reference;
+    reference.volume = &v;
+    reference.cells = n;
+    reference.cell_size = hs;
+    reference.iso = level;
+    std::vector<int> reference_list;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            for (int k = 0; k < n; ++k)
+                reference.polygonise_cell(float(i) * hs, float(j) * hs, float(k) * hs, hs, &reference_list);
+    EXPECT_EQ(reference_list, list);
+    ASSERT_EQ(reference.mesh.vertices.size(), iso.mesh.vertices.size());
+    ASSERT_EQ(reference.mesh.faces.size(), iso.mesh.faces.size());
+    for (std::size_t i = 0; i < iso.mesh.vertices.size(); ++i) {
+        const Vector& a = iso.mesh.vertices[i];
+        const Vector& b = reference.mesh.vertices[i];
+        EXPECT_TRUE(a == b && a.w == float(i) && b.w == float(i)) << i;
+        const Vector& na = iso.mesh.normals[i];
+        const Vector& nb = reference.mesh.normals[i];
+        EXPECT_TRUE(na == nb) << i;
+    }
+    for (std::size_t k = 0; k < iso.mesh.faces.size(); ++k)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(iso.mesh.faces[k].index[c], reference.mesh.faces[k].index[c]);
+}
+
+} // namespace
+
 // The crossed-cell list and the mesh against a straightforward march that
 // samples every corner of every cell, on an unevenly sized noisy volume.
 TEST(IsoSurfaceExtraction, MatchesIndependentScanAndCellByCellMarch)
@@ -274,30 +310,7 @@ TEST(IsoSurfaceExtraction, MatchesIndependentScanAndCellByCellMarch)
                 }
         EXPECT_EQ(list, expected);
 
-        IsoSurface reference;
-        reference.volume = &v;
-        reference.cells = n;
-        reference.cell_size = hs;
-        reference.iso = 110;
-        std::vector<int> reference_list;
-        for (int i = 0; i < n; ++i)
-            for (int j = 0; j < n; ++j)
-                for (int k = 0; k < n; ++k)
-                    reference.polygonise_cell(float(i) * hs, float(j) * hs, float(k) * hs, hs, &reference_list);
-        EXPECT_EQ(reference_list, list);
-        ASSERT_EQ(reference.mesh.vertices.size(), iso.mesh.vertices.size());
-        ASSERT_EQ(reference.mesh.faces.size(), iso.mesh.faces.size());
-        for (std::size_t i = 0; i < iso.mesh.vertices.size(); ++i) {
-            const Vector& a = iso.mesh.vertices[i];
-            const Vector& b = reference.mesh.vertices[i];
-            EXPECT_TRUE(a == b && a.w == float(i) && b.w == float(i)) << i;
-            const Vector& na = iso.mesh.normals[i];
-            const Vector& nb = reference.mesh.normals[i];
-            EXPECT_TRUE(na == nb) << i;
-        }
-        for (std::size_t k = 0; k < iso.mesh.faces.size(); ++k)
-            for (int c = 0; c < 3; ++c)
-                EXPECT_EQ(iso.mesh.faces[k].index[c], reference.mesh.faces[k].index[c]);
+        expect_cell_by_cell_march(v, n, 110, iso, list);
         EXPECT_EQ(iso.mesh.vertex_count, int(iso.mesh.vertices.size()));
         EXPECT_EQ(iso.mesh.face_count, int(iso.mesh.faces.size()));
         EXPECT_EQ(iso.mesh.normals.size(), iso.mesh.vertices.size());
@@ -322,6 +335,48 @@ TEST(IsoSurfaceExtraction, MatchesIndependentScanAndCellByCellMarch)
         if (n == 1) {
             EXPECT_TRUE(list.empty());
         }
+    }
+}
+
+// Rows of more than 64 cells, x positions that skip voxels or repeat them,
+// and rows whose every cell lies inside or outside: the sweep rules cells
+// out by whole rows and words, and must keep each crossed one, up to the
+// grid's last cell. Corners exactly at the level pull vertices of several
+// edges together into one: no face may then repeat or go missing.
+TEST(IsoSurfaceExtraction, LongRowsAndCornersAtTheLevelMatchCellByCellMarch)
+{
+    struct Case {
+        const char* name;
+        int w, h, d, cells;
+        bool three_levels;   // voxels only at, just below and just above the level
+    } cases[] = {
+        {"x positions skip voxels; two words a row, the second partly used", 97, 80, 23, 70, false},
+        {"x positions repeat voxels; rows of exactly two words", 31, 128, 17, 128, false},
+        {"one word and one bit", 20, 66, 66, 65, false},
+        {"corners at, below and above the level", 21, 21, 21, 20, true},
+        {"corners at, below and above the level; two words a row", 9, 70, 9, 69, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 random(unsigned(c.cells));
+        std::uniform_int_distribution<int> noise(-6, 6), level(-1, 1);
+        // A bright ball reaching the grid's far faces, with noise around the
+        // level and a band of voxels exactly at it.
+        auto ball = [&](int x, int y, int z) {
+            const double r = distance(x / double(c.w), y / double(c.h), z / double(c.d), 0.7, 0.75, 0.7);
+            const double value = 128.0 + 400.0 * (0.45 - r);
+            return std::abs(value - 128.0) < 3 ? 128.0 : value + noise(random);
+        };
+        Volume v = grey_volume(c.w, c.h, c.d, [&](int x, int y, int z) {
+            return c.three_levels ? 128.0 + 20.0 * level(random) : ball(x, y, z);
+        });
+        IsoSurface iso;
+        const std::vector<int> list = extract(iso, v, c.cells, 128);
+        EXPECT_GT(iso.mesh.face_count, 200);
+        expect_cell_by_cell_march(v, c.cells, 128, iso, list);
+        std::set<std::tuple<int, int, int>> faces;
+        for (const Face& f : iso.mesh.faces)
+            EXPECT_TRUE(faces.insert({f.index[0], f.index[1], f.index[2]}).second);
     }
 }
 
