@@ -4,11 +4,14 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -779,14 +782,33 @@ void IsoSurface::march_all(std::vector<int>* list, int i_begin, int i_end, EdgeS
         std::uint64_t* const fl = flags.data();
         const std::uint32_t* const at = offsets.data();
         const std::size_t stride = std::size_t(block);
+        // A narrow block reads a short run of each voxel row, too short for
+        // the hardware to fetch ahead: the runs a few rows on are asked for
+        // early, so that their cache misses overlap.
+        const std::size_t run_begin = 4 * std::size_t(x_first);
+        const std::size_t run_end = 4 * (std::size_t(ax.coordinate[std::size_t(first + count - 1)]) + 1);
+        const bool fetch_ahead = run_end - run_begin <= 512;
+        constexpr int ahead = 8;
+        auto row_at = [&](int yc, int zb) {
+            return vol.voxels + 4 * vol.index64(0, cy.coordinate[std::size_t(yc)], bz.coordinate[std::size_t(zb)]);
+        };
         for (int zb = 0; zb < nb; ++zb) {
             std::uint64_t* const plane = mask_words(0, zb);
             for (int yc = 0; yc < nc; ++yc) {
+                if (fetch_ahead) {
+                    const int later = yc + ahead < nc ? yc + ahead : zb + 1 < nb ? yc + ahead - nc : -1;
+                    if (later >= 0) {
+                        const unsigned char* r = row_at(later, yc + ahead < nc ? zb : zb + 1);
+                        for (std::size_t at = run_begin; at < run_end; at += 64)
+                            __builtin_prefetch(r + at);
+                        __builtin_prefetch(r + run_end - 1);
+                    }
+                }
                 const int k_low = low_from[std::size_t(yc)], k_low_end = low_from[std::size_t(yc) + 1];
                 const int k_high = high_from[std::size_t(yc)], k_high_end = high_from[std::size_t(yc) + 1];
                 if (k_low == k_low_end && k_high == k_high_end)
                     continue;   // no cell has a corner here
-                const unsigned char* row = vol.voxels + 4 * vol.index64(0, cy.coordinate[std::size_t(yc)], bz.coordinate[std::size_t(zb)]);
+                const unsigned char* row = row_at(yc, zb);
                 if (contiguous) {
                     const unsigned char* v = row + 4 * std::size_t(x_first);
                     for (int u = 0; u < count; ++u)
@@ -895,32 +917,77 @@ bool near_plane(float rounded, float plane)
     return std::abs(rounded_int(rounded) - rounded_int(plane)) <= 2;
 }
 
-// Runs work(item) for items 0 .. count - 1 on `threads` threads (this one
-// and plain helpers joined by blocking), each taking the next item until
-// none is left: a thread that is done gives its core back at once instead
-// of spinning, so on a busy machine the threads do not keep each other
-// from running. work_on_thread() makes a thread's work function.
+// Runs work(item) for items 0 .. count - 1 on up to `threads` threads, this
+// one and plain helpers, each taking the next item until none is left;
+// work_on_thread() makes a thread's work function. This thread waits only
+// for the items that others have taken, blocking: a helper that the busy
+// machine starts late finds no item left and ends without being waited
+// for, and a thread that is done gives its core back at once instead of
+// spinning.
 template <class MakeWork>
 void share_items(int count, int threads, MakeWork work_on_thread)
 {
-    std::atomic<int> next{0};
-    auto take_items = [&] {
-        auto work = work_on_thread();
-        for (int item = next++; item < count; item = next++)
-            work(item);
+    struct Shared {
+        std::atomic<int> next{0};
+        std::mutex mutex;
+        std::condition_variable all_done;
+        int done = 0;
     };
-    std::vector<std::thread> helpers;
-    helpers.reserve(std::size_t(std::max(0, threads - 1)));
+    const auto shared = std::make_shared<Shared>();
+    // Touches what this call owns only while it holds an item.
+    auto take_items = [shared, count, work_on_thread] {
+        int item = shared->next++;
+        if (item >= count)
+            return;
+        int finished = 0;
+        {
+            auto work = work_on_thread();
+            for (; item < count; item = shared->next++) {
+                work(item);
+                ++finished;
+            }
+        }
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        shared->done += finished;
+        if (shared->done == count)
+            shared->all_done.notify_one();
+    };
     for (int t = 1; t < threads && t < count; ++t) {
         try {
-            helpers.emplace_back(take_items);
+            std::thread(take_items).detach();
         } catch (const std::system_error&) {
             break;   // no more threads: those running share the items
         }
     }
     take_items();
-    for (std::thread& helper : helpers)
-        helper.join();
+    std::unique_lock<std::mutex> lock(shared->mutex);
+    shared->all_done.wait(lock, [&] { return shared->done == count; });
+}
+
+// v.resize(n) for a list about to be written on `threads` threads: a block
+// that has to grow is taken fresh, with huge pages asked for, and its pages
+// are faulted in on those threads before the value-initialisation.
+template <class T>
+void resize_on_threads(std::vector<T>& v, std::size_t n, int threads)
+{
+    if (n > v.capacity()) {
+        std::vector<T> fresh;
+        fresh.reserve(n);
+        const std::size_t bytes = n * sizeof(T), chunk = std::size_t(1) << 20;
+        prefer_huge_pages(fresh.data(), bytes);
+        unsigned char* const data = reinterpret_cast<unsigned char*>(fresh.data());
+        const int chunks = int((bytes + chunk - 1) / chunk);
+        share_items(chunks, bytes >= (std::size_t(4) << 20) ? threads : 1, [&] {
+            return [&](int c) {
+                volatile unsigned char* p = data;
+                for (std::size_t at = std::size_t(c) * chunk; at < std::min(bytes, std::size_t(c + 1) * chunk); at += 4096)
+                    p[at] = 0;
+            };
+        });
+        fresh.insert(fresh.end(), v.begin(), v.end());
+        v.swap(fresh);
+    }
+    v.resize(n);
 }
 
 struct FaceKey {
@@ -965,7 +1032,10 @@ void IsoSurface::march_slabs(std::vector<int>* list)
         return;
     }
     auto plane_of = [&](int s) { return int(std::int64_t(n) * s / slabs); };
-    std::vector<IsoSurface> parts(static_cast<std::size_t>(slabs));
+    // Each slab's extractor, list and seam are made by the thread marching
+    // it, in its own memory: side by side, the threads' appends would
+    // keep taking cache lines from each other.
+    std::vector<std::unique_ptr<IsoSurface>> parts(static_cast<std::size_t>(slabs));
     std::vector<std::vector<int>> part_lists(static_cast<std::size_t>(slabs));
     std::vector<SlabSeam> seams(static_cast<std::size_t>(slabs));
 
@@ -975,15 +1045,17 @@ void IsoSurface::march_slabs(std::vector<int>* list)
     share_items(slabs, threads, [&] {
         return [&, edge_sets = EdgeSlots()](int s) mutable {
             try {
-                IsoSurface& p = parts[std::size_t(s)];
+                auto part = std::make_unique<IsoSurface>();
+                IsoSurface& p = *part;
+                std::vector<int> slab_list;
+                SlabSeam seam;
                 p.volume = volume;
                 p.cells = cells;
                 p.cell_size = cell_size;
                 p.iso = iso;
-                p.march_all(list ? &part_lists[std::size_t(s)] : nullptr, plane_of(s), plane_of(s + 1), edge_sets, s * (n + 2));
+                p.march_all(list ? &slab_list : nullptr, plane_of(s), plane_of(s + 1), edge_sets, s * (n + 2));
                 // The planes as march_all places them: float(i) * h.
                 const float low = float(plane_of(s)) * cell_size, high = float(plane_of(s + 1)) * cell_size;
-                SlabSeam& seam = seams[std::size_t(s)];
                 std::vector<unsigned char> side(p.mesh.vertices.size());   // bit 0 near low, bit 1 near high
                 for (std::size_t v = 0; v < p.mesh.vertices.size(); ++v) {
                     const float a = p.mesh.vertices[v].x;
@@ -1001,6 +1073,9 @@ void IsoSurface::march_slabs(std::vector<int>* list)
                     if (all & 2)
                         seam.high_faces.push_back(int(k));
                 }
+                parts[std::size_t(s)] = std::move(part);
+                part_lists[std::size_t(s)] = std::move(slab_list);
+                seams[std::size_t(s)] = std::move(seam);
             } catch (const std::bad_alloc&) {
                 out_of_memory = true;
             }
@@ -1015,7 +1090,7 @@ void IsoSurface::march_slabs(std::vector<int>* list)
     IsoVertexTable before;            // the previous slab's vertices near the plane between them
     std::vector<FaceKey> before_faces;   // and its faces lying there, as global indices
     for (int s = 0; s < slabs; ++s) {
-        const IsoSurface& p = parts[std::size_t(s)];
+        const IsoSurface& p = *parts[std::size_t(s)];
         SlabSeam& seam = seams[std::size_t(s)];
         seam.vertex_offset = vertex_total;
         seam.face_offset = face_total;
@@ -1055,22 +1130,22 @@ void IsoSurface::march_slabs(std::vector<int>* list)
 
     // Everything is sized once, its pages faulted in on every core; then
     // each slab copies its part in place.
-    resize_for_parallel_writes(mesh.vertices, vertex_total);
-    resize_for_parallel_writes(mesh.normals, vertex_total);
-    resize_for_parallel_writes(mesh.faces, face_total);
+    resize_on_threads(mesh.vertices, vertex_total, threads);
+    resize_on_threads(mesh.normals, vertex_total, threads);
+    resize_on_threads(mesh.faces, face_total, threads);
     if (list)
-        resize_for_parallel_writes(*list, list_total);
+        resize_on_threads(*list, list_total, threads);
     // Local-to-global vertex indices, one list per slab, made before the
     // threads start so that nothing inside them allocates.
     std::vector<std::vector<int>> globals(static_cast<std::size_t>(slabs));
     for (int s = 0; s < slabs; ++s)
-        globals[std::size_t(s)].resize(parts[std::size_t(s)].mesh.vertices.size());
+        globals[std::size_t(s)].resize(parts[std::size_t(s)]->mesh.vertices.size());
 
     // Copying is worth threads only for large meshes.
     const int copy_threads = face_total >= kShareFromVoxels * 4 ? threads : 1;
     share_items(slabs, copy_threads, [&] {
         return [&](int s) {
-            const IsoSurface& p = parts[std::size_t(s)];
+            const IsoSurface& p = *parts[std::size_t(s)];
             const SlabSeam& seam = seams[std::size_t(s)];
             std::vector<int>& global = globals[std::size_t(s)];
             std::size_t m = 0, next = seam.vertex_offset;
@@ -1106,6 +1181,35 @@ void IsoSurface::march_slabs(std::vector<int>* list)
     flushed_faces_ = pending_faces_.size() / 3;
 }
 
+void IsoSurface::link_faces_on_threads()
+{
+    // Mesh::link_faces, shared out: the faces made here always name
+    // vertices of the mesh, so none is dropped (if one were, that does it).
+    const std::size_t count = mesh.faces.size(), chunk = std::size_t(1) << 16;
+    const int threads = count >= 4 * chunk ? omp_get_max_threads() : 1;
+    resize_on_threads(mesh.face_refs, count, threads);
+    const int vertices = int(mesh.vertices.size());
+    std::atomic<bool> invalid{false};
+    share_items(int((count + chunk - 1) / chunk), threads, [&] {
+        return [&](int c) {
+            for (std::size_t k = std::size_t(c) * chunk; k < std::min(count, std::size_t(c + 1) * chunk); ++k) {
+                Face& f = mesh.faces[k];
+                for (int corner = 0; corner < 3; ++corner) {
+                    if (f.index[corner] < 0 || f.index[corner] >= vertices) {
+                        invalid = true;
+                        return;
+                    }
+                    f.vertex[corner] = &mesh.vertices[std::size_t(f.index[corner])];
+                }
+                mesh.face_refs[k] = &f;
+            }
+        };
+    });
+    if (invalid)
+        mesh.link_faces();
+    mesh.face_count = int(mesh.faces.size());
+}
+
 bool IsoSurface::extract(std::vector<int>* list)
 {
     const std::size_t vertices_before = mesh.vertices.size(), normals_before = mesh.normals.size(),
@@ -1118,7 +1222,7 @@ bool IsoSurface::extract(std::vector<int>* list)
         mesh.vertex_count = int(mesh.vertices.size());
         mesh.face_count = int(mesh.faces.size());
         // The vertex list is complete: the faces can point into it now.
-        mesh.link_faces();
+        link_faces_on_threads();
     } catch (const std::bad_alloc&) {
         ok = false;
     }

@@ -192,6 +192,8 @@ private:
     std::vector<int> pending_faces_;
     std::size_t flushed_faces_ = 0;
     void flush_pending();
+    // Points the faces at the vertices and lists them in face_refs.
+    void link_faces_on_threads();
     void forget_keys();
 };
 
