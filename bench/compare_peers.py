@@ -237,25 +237,45 @@ def compare_fills(report):
         del noise, ball
 
 
+def block_digest(block):
+    """volio_bench's digest of a loaded block: the sum of its little-endian
+    64-bit words, the i-th weighted by 2i + 1, modulo 2^64."""
+    import numpy as np
+    words = np.ascontiguousarray(block).reshape(-1).view("<u8")   # whole words: the sides are powers of two
+    return int((words * (2 * np.arange(words.size, dtype=np.uint64) + 1)).sum(dtype=np.uint64))
+
+
 def compare_raw(report):
     import numpy as np
     build(["volio_bench"])
+    shown = False
     with tempfile.TemporaryDirectory() as keep:
         for n in SIDES:
-            for channels, dtype, count in ((1, np.uint8, 1), (4, np.uint8, 4), (6, "<f4", 1)):
+            for channels, dtype in ((1, np.uint8), (4, np.uint8), (6, "<f4")):
                 case = "BM_LoadRAW/side:%d/channels:%d/real_time" % (n, channels)
                 mine, run = ours("volio_bench", case, env={"LUMIGRAIN_BENCH_RAW_DIR": keep})
                 path = os.path.join(keep, "v_%d_%d.raw" % (n, channels))
                 theirs, data = peer(lambda: np.fromfile(path, dtype=dtype))
+                # The RGBA block the file should load as (the sides fill the
+                # grid: no padding), built outside the timing: a grey byte or
+                # a float's byte (the low byte of f * 255 + 0.5 truncated
+                # toward zero) four times; RGBA bytes as they are.
                 if channels == 6:
-                    values = (np.trunc(data.astype(np.float64) * 255.0 + 0.5).astype(np.int64) & 255)
-                    expected = 4 * int(values.sum())
-                else:
-                    expected = int(data.sum(dtype=np.int64)) * (4 // count)
-                agree = True if expected == int(run["byte_sum"]) else "byte sums %d and %d" % (run["byte_sum"], expected)
+                    data = np.repeat((np.trunc(data.astype(np.float64) * 255.0 + 0.5).astype(np.int64) & 255)
+                                     .astype(np.uint8), 4)
+                elif channels == 1:
+                    data = np.repeat(data, 4)
+                label = dict(item.split("=", 1) for item in run.get("label", "").split())
+                expected = "%016x" % block_digest(data)
+                agree = True if label.get("digest") == expected else \
+                    "digests %s and %s" % (label.get("digest"), expected)
+                if not shown:
+                    print("malloc: ours %s, numpy %s" % (label.get("malloc"), os.environ.get("GLIBC_TUNABLES",
+                                                                                              "defaults")), flush=True)
+                    shown = True
                 # Read the file, write the RGBA block.
                 report.add("RAW load %d^3, %s" % (n, {1: "1 channel", 4: "4 channels", 6: "float"}[channels]),
-                           mine, theirs, agree, floor_bytes=data.nbytes + n ** 3 * 4)
+                           mine, theirs, agree, floor_bytes=os.path.getsize(path) + n ** 3 * 4)
                 os.remove(path)
                 os.remove(path[:-3] + "dat")
                 del data

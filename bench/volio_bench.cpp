@@ -2,7 +2,9 @@
 // volumes with one byte, four bytes and one float a voxel. The files are in
 // the page cache after the first round, so this measures the reader and the
 // writer, not the disk.
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include <fcntl.h>
@@ -39,6 +41,32 @@ private:
     int saved_;
 };
 
+// Writes the file's pages back now, so that the loads read clean cached
+// pages rather than racing their write-back.
+void settle(const std::string& name)
+{
+    const int fd = ::open(name.c_str(), O_RDONLY);
+    if (fd >= 0) {
+        ::fdatasync(fd);
+        ::close(fd);
+    }
+}
+
+// The sum of the block's little-endian 64-bit words, the i-th weighted by
+// 2i + 1, modulo 2^64: the weights are odd, so any one word wrong changes
+// it, and a word moved elsewhere does too.
+std::uint64_t digest(const unsigned char* block, std::size_t n)
+{
+    std::uint64_t sum = 0;
+    for (std::size_t i = 0; i * 8 < n; ++i) {
+        std::uint64_t word = 0;
+        for (std::size_t b = 0; b < 8 && i * 8 + b < n; ++b)
+            word |= std::uint64_t(block[i * 8 + b]) << (8 * b);
+        sum += word * (2 * std::uint64_t(i) + 1);
+    }
+    return sum;
+}
+
 std::string local(const QString& name)
 {
     return QFile::encodeName(name).toStdString();
@@ -58,6 +86,7 @@ void BM_LoadRAW(benchmark::State& state)
         state.SkipWithError("cannot write the volume");
         return;
     }
+    settle(local(dat.left(dat.size() - 3) + "raw"));
     Volume volume;
     VolIO io;
     io.volume = &volume;
@@ -70,11 +99,14 @@ void BM_LoadRAW(benchmark::State& state)
         benchmark::DoNotOptimize(volume.voxels);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
-    // The sum of the loaded bytes, for the comparison script to check.
-    double sum = 0;
-    for (std::size_t i = 0; volume.voxels && i < volume.byte_count(); ++i)
-        sum += volume.voxels[i];
-    state.counters["byte_sum"] = sum;
+    // For the comparison script, which computes the same from the file:
+    // the digest of the whole loaded block, and how malloc was tuned.
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    char label[160];
+    std::snprintf(label, sizeof label, "digest=%016llx malloc=%s",
+                  (unsigned long long)(volume.voxels ? digest(volume.voxels, volume.byte_count()) : 0),
+                  tunables && *tunables ? tunables : "defaults");
+    state.SetLabel(label);
 }
 
 void BM_SaveRAW(benchmark::State& state)

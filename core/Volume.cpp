@@ -38,7 +38,11 @@ void advise_free(void* block, std::size_t n)
 // kernel for every page first touched, which for a load or a copy costs
 // more than the work itself (a reload or the next volume of a series is
 // the same size). One block at most, and only while no other size is
-// asked for; its pages are the kernel's to take back when memory is short.
+// asked for. Blocks up to a 512^3 grid stay as they are: marking their
+// pages free costs a TLB shootdown on every core, and each page written
+// again afterwards faults once more (on virtual machines about as dear as
+// a fresh page), which together cost as much as the load itself. Larger
+// blocks' pages are the kernel's to take back when memory is short.
 struct KeptBlock {
     std::mutex lock;
     unsigned char* block = nullptr;
@@ -52,6 +56,7 @@ KeptBlock& kept_block()
 }
 
 constexpr std::size_t kKeepFromBytes = std::size_t(8) << 20;
+constexpr std::size_t kKeepResidentUpToBytes = std::size_t(512) << 20;
 
 // A block of n bytes, zero-filled or not; null when memory runs out.
 unsigned char* take_block(std::size_t n, bool zeroed)
@@ -90,7 +95,8 @@ void give_back_block(unsigned char* block, std::size_t n)
         std::free(block);
         return;
     }
-    advise_free(block, n);
+    if (n > kKeepResidentUpToBytes)
+        advise_free(block, n);
     unsigned char* before = nullptr;
     {
         KeptBlock& kept = kept_block();
