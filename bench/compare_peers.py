@@ -217,9 +217,37 @@ def fill_volumes(n):
     return noise, ball
 
 
+def huge_pages_note():
+    """Whether each side's large blocks ask for huge pages (they cut the cost of fresh pages)."""
+    import numpy as np
+    try:
+        from numpy.core import multiarray
+    except ImportError:
+        from numpy._core import multiarray
+    peer_side = getattr(multiarray, "_get_madvise_hugepage", lambda: "unknown")()
+    err = subprocess.run([os.path.join(BUILD, "bench", "floodfill_bench"), "--benchmark_list_tests=true",
+                          "--benchmark_filter=^$"], capture_output=True, text=True).stderr
+    ours_side = [line for line in err.splitlines() if line.startswith("GLIBC_TUNABLES=")]
+    return "huge pages: ours %s; numpy %s (madvise on large arrays: %s)" % (
+        ours_side[0] if ours_side else "not reported", np.__version__, peer_side)
+
+
+def same_voxels(run, mask):
+    """True when our fill took the voxels of the peer's mask ([z, y, x]: flat
+    indices are ours), compared by count and by the sum of their indices."""
+    import numpy as np
+    count = int(mask.sum())
+    index_sum = int(np.flatnonzero(mask).sum(dtype=np.uint64)) % (1 << 40)
+    ours_sum = int(run.get("index_sum", index_sum))   # older builds report the count alone
+    if count == int(run["voxels"]) and index_sum == ours_sum:
+        return True
+    return "%d voxels against %d, index sums %d and %d" % (run["voxels"], count, ours_sum, index_sum)
+
+
 def compare_fills(report):
     from skimage.segmentation import flood
     build(["floodfill_bench"])
+    print(huge_pages_note(), flush=True)
     for n in SIDES:
         noise, ball = fill_volumes(n)
         seed = (n // 2,) * 3
@@ -227,12 +255,12 @@ def compare_fills(report):
         # seed: a user floods the mask of non-zero voxels.
         mine, run = ours("floodfill_bench", "BM_Depth/%d/real_time" % n)
         theirs, mask = peer(lambda: flood(ball > 0, seed, connectivity=3))
-        agree = True if int(mask.sum()) == int(run["voxels"]) else "%d voxels against %d" % (run["voxels"], mask.sum())
+        agree = same_voxels(run, mask)
         report.add("depth fill %d^3" % n, mine, theirs, agree, floor_bytes=ball.nbytes * 4 + ball.nbytes)
         # Band 24: |v - s| < 24, skimage's tolerance 23.
         mine, run = ours("floodfill_bench", "BM_SeedBand/%d/real_time" % n)
         theirs, mask = peer(lambda: flood(noise, seed, connectivity=3, tolerance=23))
-        agree = True if int(mask.sum()) == int(run["voxels"]) else "%d voxels against %d" % (run["voxels"], mask.sum())
+        agree = same_voxels(run, mask)
         report.add("seed-band fill %d^3" % n, mine, theirs, agree, floor_bytes=noise.nbytes * 4 + noise.nbytes)
         del noise, ball
 

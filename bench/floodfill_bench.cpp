@@ -3,6 +3,8 @@
 // preview is timed on its own. The seed-band case uses the same volume, seed
 // and band as bench/floodfill_vs_skimage.py.
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -10,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include "Floodfill.h"
+#include "Platform.h"
 #include "VolDomain.h"
 #include "Volume.h"
 
@@ -59,15 +62,23 @@ void run_fill(benchmark::State& state, Pattern pattern, Fill fill)
     Vector colour(255, 0, 0, 255);
     const Vector seed(float(n / 2), float(n / 2), float(n / 2));
     std::size_t voxels = 0;
+    std::uint64_t index_sum = 0;
     for (auto _ : state) {
         f.source = &v;
         f.reset();
         std::unique_ptr<VolDomain> d(fill(f, seed, &colour));
         voxels = d->size();
         benchmark::DoNotOptimize(d->voxels.data());
+        state.PauseTiming();
+        index_sum = 0;
+        for (const std::int32_t i : d->voxels)
+            index_sum += std::uint64_t(i);
+        state.ResumeTiming();
         f.source = nullptr;
     }
     state.counters["voxels"] = double(voxels);
+    // Which voxels, for the comparison script (kept below 2^40, exact in a double).
+    state.counters["index_sum"] = double(index_sum % (std::uint64_t(1) << 40));
     state.SetItemsProcessed(state.iterations() * std::int64_t(voxels));
 }
 
@@ -142,4 +153,17 @@ BENCHMARK(BM_GainSeeded)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond)->Use
 BENCHMARK(BM_Gain)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Preview)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_MAIN();
+// Starts as the program does: with huge pages and the allocator's
+// thresholds set (fresh pages cost a fault each on a virtual machine).
+int main(int argc, char** argv)
+{
+    rerun_with_huge_pages(argv);
+    tune_allocator_for_large_buffers();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    std::fprintf(stderr, "GLIBC_TUNABLES=%s\n", std::getenv("GLIBC_TUNABLES") ? std::getenv("GLIBC_TUNABLES") : "");
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -424,10 +424,13 @@ void drain(Floodfill& f, const Grid& g, std::vector<Cell>& stack, const Accept& 
 template <class Accept>
 void claim_neighbours(const Grid& g, Cell c, const Accept& accept, std::vector<Cell>& out)
 {
-    for (const std::size_t o : g.block_off) {
-        const Cell n = Cell(c + o);
-        if (load_label(g.lab + n) != LabelGrid::FREE)
-            continue;
+    // The free neighbours as bits, found without a branch each: in noisy
+    // volumes free and rejected cells alternate unpredictably.
+    std::uint32_t open = 0;
+    for (int k = 0; k < 26; ++k)
+        open |= std::uint32_t(load_label(g.lab + c + g.block_off[k]) == LabelGrid::FREE) << k;
+    for (; open; open &= open - 1) {
+        const Cell n = Cell(c + g.block_off[__builtin_ctz(open)]);
         if (accept(n)) {
             if (claim(g.lab + n, LabelGrid::SET))
                 out.push_back(n);
@@ -437,17 +440,103 @@ void claim_neighbours(const Grid& g, Cell c, const Accept& accept, std::vector<C
     }
 }
 
-// Takes the cells of one layer and claims, into next, their free
-// neighbours that accept. A neighbour is claimed once, by whichever thread
-// reaches it first, so the set of claimed cells is the same on any number
-// of threads.
-template <class Accept>
-void expand_cells(const Grid& g, const Cell* cells, std::size_t count, const Accept& accept, std::vector<Cell>& next)
+// A layered fill writes into each cell it reaches the number of steps
+// from the seed by which it got there, as a code from LabelGrid::FIRST_STEP
+// up that repeats every kStepCodes steps. Several threads lower a cell's
+// steps as they find shorter ways to it; no cell is ever compared with one
+// more than kStepCodes - 1 steps away (see advance_layers), so the codes
+// read unambiguously.
+constexpr int kStepCodes = 256 - LabelGrid::FIRST_STEP;
+
+inline unsigned char step_code(long step)
 {
-    for (std::size_t i = 0; i < count; ++i) {
-        const Cell c = cells[i];
-        store_label(g.lab + c, LabelGrid::TAKEN);
-        claim_neighbours(g, c, accept, next);
+    return (unsigned char)(LabelGrid::FIRST_STEP + step % kStepCodes);
+}
+
+// What a thread growing cells of one step compares its neighbours with:
+// the code it gives them (step + 1), and the window of steps it reads codes
+// in, from `low` (one below the round's first step) up.
+struct StepWindow {
+    unsigned char code;       // of step + 1
+    unsigned char low_code;   // of low
+    int reach;                // step + 1 - low
+
+    StepWindow(long step, long low) : code(step_code(step + 1)), low_code(step_code(low)), reach(int(step + 1 - low)) {}
+
+    // True for a code of more steps than step + 1.
+    bool above(unsigned char label) const
+    {
+        const int from_low = int(label) - int(low_code);
+        return (from_low < 0 ? from_low + kStepCodes : from_low) > reach;
+    }
+};
+
+// Gives cell n the step w.code when it is free and accepts, or holds a
+// larger step; true when it did.
+template <class Accept>
+inline bool lower_steps(const Grid& g, Cell n, const StepWindow& w, const Accept& accept)
+{
+    unsigned char* cell = g.lab + n;
+    unsigned char now = load_label(cell);
+    for (;;) {
+        if (now == LabelGrid::FREE) {
+            if (!accept(n)) {
+                if (accept.cache_rejects)
+                    claim(cell, LabelGrid::REJECTED);
+                return false;
+            }
+        } else if (now < LabelGrid::FIRST_STEP || !w.above(now)) {
+            return false;
+        }
+        // On failure `now` holds the cell's new label: decide again.
+        if (__atomic_compare_exchange_n(cell, &now, w.code, false, __ATOMIC_RELAXED, __ATOMIC_RELAXED))
+            return true;
+    }
+}
+
+// Grows `layers` layers from the cells among `cells` that lie `from` steps
+// from the seed, breadth first on this thread: a cell reached in fewer
+// steps than it holds is given the fewer and grown again, so that when
+// every thread has finished its cells each cell within from + layers steps
+// holds its exact number of steps, whatever the order of the work. The
+// cells reached at from + layers go to out (some may be lowered later, by
+// other threads: their entries are then stale). Cells that hold steps
+// below from - 1 are never met: a cell's neighbours lie one step from it.
+template <class Accept>
+void advance_layers(const Grid& g, const Cell* cells, std::size_t count, long from, int layers, const Accept& accept,
+                    std::vector<std::vector<Cell>>& levels, std::vector<Cell>& out)
+{
+    const long low = from > 0 ? from - 1 : 0;
+    if (levels.size() < std::size_t(layers))
+        levels.resize(std::size_t(layers));
+    for (int j = 1; j < layers; ++j)
+        levels[std::size_t(j)].clear();
+    for (int j = 0; j < layers; ++j) {
+        const Cell* here = j == 0 ? cells : levels[std::size_t(j)].data();
+        const std::size_t n = j == 0 ? count : levels[std::size_t(j)].size();
+        std::vector<Cell>& next = j + 1 < layers ? levels[std::size_t(j) + 1] : out;
+        const long step = from + j;
+        const unsigned char code = step_code(step);
+        const StepWindow window(step, low);
+        // The labels worth a closer look in a neighbour: free, or more steps
+        // than step + 1. Most neighbours hold neither; their test is a lookup.
+        std::array<unsigned char, 256> look{};
+        look[LabelGrid::FREE] = 1;
+        for (int label = LabelGrid::FIRST_STEP; label < 256; ++label)
+            look[std::size_t(label)] = window.above((unsigned char)label);
+        for (std::size_t i = 0; i < n; ++i) {
+            const Cell c = here[i];
+            if (load_label(g.lab + c) != code)
+                continue;   // reached in fewer steps since, and grown from there
+            std::uint32_t near = 0;
+            for (int k = 0; k < 26; ++k)
+                near |= std::uint32_t(look[load_label(g.lab + c + g.block_off[k])]) << k;
+            for (; near; near &= near - 1) {
+                const Cell m = Cell(c + g.block_off[__builtin_ctz(near)]);
+                if (lower_steps(g, m, window, accept))
+                    next.push_back(m);
+            }
+        }
     }
 }
 
@@ -457,6 +546,7 @@ void expand_cells(const Grid& g, const Cell* cells, std::size_t count, const Acc
 struct LayerBuffers {
     std::vector<Cell> layer, next, stack;
     std::vector<std::vector<Cell>> own[2], own_stack;   // per thread; own[round & 1] is read in a round
+    std::vector<std::vector<std::vector<Cell>>> own_levels;   // per thread, a list per layer
 
     // The single list `layer` becomes the first thread's list of round 0.
     void spread(std::size_t threads)
@@ -467,6 +557,7 @@ struct LayerBuffers {
                 list.clear();
         }
         own_stack.resize(threads);
+        own_levels.resize(threads);
         own[0][0].swap(layer);
     }
 };
@@ -494,7 +585,7 @@ std::size_t expand_some(const Grid& g, const Cell* cells, std::size_t count, con
 
 // Runs rounds on every thread over the claimed cells in b.own[0], in
 // pieces (of least_piece cells, or with pieces_per_thread, about that many
-// a thread and no shorter): step(cells, count, stack, out) takes a piece, claims into the
+// a thread and no shorter): step(round, cells, count, stack, out) takes a piece, claims into the
 // thread's own out list and returns the number of cells it took; what the
 // threads claim makes the next round. Stops when a round claims nothing or
 // after max_rounds rounds (the last round's claims stay claimed). One team
@@ -539,7 +630,7 @@ std::size_t rounds_on_all_threads(LayerBuffers& b, std::size_t least_piece, std:
                 for (std::size_t left = end - p * piece; left > 0; ++t, at = 0) {
                     const std::size_t count = std::min(left, in[t].size() - at);
                     if (count > 0)
-                        mine += step(in[t].data() + at, count, b.own_stack[me], out[me]);
+                        mine += step(round, in[t].data() + at, count, b.own_stack[me], out[me]);
                     left -= count;
                 }
             }
@@ -573,56 +664,71 @@ std::size_t component_fill(const Grid& g, LayerBuffers& b, const Accept& accept)
         return taken;
     b.spread(std::size_t(threads));
     return taken + rounds_on_all_threads(b, piece, 0, LONG_MAX,
-                                         [&](const Cell* cells, std::size_t count, std::vector<Cell>& stack,
+                                         [&](long, const Cell* cells, std::size_t count, std::vector<Cell>& stack,
                                              std::vector<Cell>& out) {
                                              return expand_some(g, cells, count, accept, budget, stack, out);
                                          });
 }
 
-// Grows the cells in buffers.layer (already claimed) layer by layer through
-// the cells that accept, for at most max_layers layers; the cells claimed by
-// the last layer stay SET, untaken. Layers of a few thousand cells or more
-// are shared out over the threads. Returns the number of cells taken. The
-// set taken, and each cell's layer, do not depend on the thread count.
+// Grows the fill from start layer by layer through the cells that accept,
+// for at most max_layers layers, leaving in each cell reached its steps from
+// start (step codes); the cells reached at max_layers steps are left SET.
+// Once the layers are a few thousand cells wide, every thread grows its
+// pieces of a layer several layers on before the threads meet. Each cell's
+// steps, and so the cells reached, do not depend on the thread count.
 template <class Accept>
-std::size_t layer_fill(const Grid& g, LayerBuffers& b, const Accept& accept, int max_layers)
+void layer_fill(const Grid& g, LayerBuffers& b, Cell start, const Accept& accept, int max_layers)
 {
     constexpr std::size_t shared_from = 16384, piece = 256;
+    constexpr int layers_per_round = 8;
     const int threads = omp_get_max_threads();
-    std::size_t taken = 0;
-    int i = 0;
-    for (; i < max_layers && !b.layer.empty() && (threads == 1 || b.layer.size() < shared_from); ++i) {
-        taken += b.layer.size();
+    store_label(g.lab + start, step_code(0));
+    b.layer.assign(1, start);
+    long from = 0;
+    b.own_levels.resize(1);
+    for (; from < max_layers && !b.layer.empty() && (threads == 1 || b.layer.size() < shared_from); ++from) {
         b.next.clear();
-        expand_cells(g, b.layer.data(), b.layer.size(), accept, b.next);
+        advance_layers(g, b.layer.data(), b.layer.size(), from, 1, accept, b.own_levels[0], b.next);
         b.layer.swap(b.next);
     }
-    if (i == max_layers || b.layer.empty())
-        return taken;
-    b.spread(std::size_t(threads));
-    return taken + rounds_on_all_threads(b, piece, 4, long(max_layers - i),
-                                         [&](const Cell* cells, std::size_t count, std::vector<Cell>&,
-                                             std::vector<Cell>& out) {
-                                             expand_cells(g, cells, count, accept, out);
-                                             return count;
-                                         });
+    const unsigned char last = step_code(max_layers);
+    if (from < max_layers && !b.layer.empty()) {
+        const long rounds = (max_layers - from + layers_per_round - 1) / layers_per_round;
+        const long start_step = from;
+        b.spread(std::size_t(threads));
+        rounds_on_all_threads(b, piece, 4, rounds,
+                              [&](long round, const Cell* cells, std::size_t count, std::vector<Cell>&,
+                                  std::vector<Cell>& out) {
+                                  const long at = start_step + round * layers_per_round;
+                                  const int layers = int(std::min<long>(layers_per_round, max_layers - at));
+                                  advance_layers(g, cells, count, at, layers, accept,
+                                                 b.own_levels[std::size_t(omp_get_thread_num())], out);
+                                  return count;
+                              });
+        for (auto& lists : b.own)
+            for (auto& list : lists) {
+                b.layer.insert(b.layer.end(), list.begin(), list.end());
+                list.clear();
+            }
+    }
+    // The cells reached at the last step stay claimed, untaken.
+    for (const Cell c : b.layer)
+        if (load_label(g.lab + c) == last)
+            store_label(g.lab + c, LabelGrid::SET);
 }
 
 // Takes the component of start (taken untested): in exact stack order where
-// the rule needs it, else layer by layer on every core.
+// the rule needs it, else layer by layer on every core. The count is left
+// to the caller.
 template <class Accept>
-void fill_component(Floodfill& f, const Grid& g, Cell start, const Accept& accept, bool counting,
-                    LayerBuffers& buffers)
+void fill_component(Floodfill& f, const Grid& g, Cell start, const Accept& accept, LayerBuffers& buffers)
 {
     if constexpr (Accept::order_matters) {
         buffers.layer.assign(1, start);
-        drain(f, g, buffers.layer, accept, counting);
+        drain(f, g, buffers.layer, accept, false);
     } else {
-        store_label(g.lab + start, LabelGrid::SET);
-        buffers.layer.assign(1, start);
-        const std::size_t taken = component_fill(g, buffers, accept);
-        if (counting)
-            f.count += int(taken);
+        // Without a limit on the layers: the whole component.
+        layer_fill(g, buffers, start, accept, INT_MAX);
     }
 }
 
@@ -714,8 +820,10 @@ VolDomain* stack_fill(Floodfill& f, Cell start, const char* name, const Vector* 
 {
     Grid g(f);
     LayerBuffers buffers;
-    with_acceptor(f, g, true, [&](const auto& accept) { fill_component(f, g, start, accept, true, buffers); });
-    return taken_domain(f, name, colour, std::size_t(f.count));
+    with_acceptor(f, g, true, [&](const auto& accept) { fill_component(f, g, start, accept, buffers); });
+    VolDomain* domain = taken_domain(f, name, colour, 0);
+    f.count = int(domain->size());
+    return domain;
 }
 
 void set_gain(Floodfill& f, int upper, int lower, double threshold)
@@ -870,9 +978,7 @@ VolDomain* Floodfill::fill_depth(Vector s, int depth, const char* name, Vector* 
     with_acceptor(*this, g, true, [&](const auto& accept) {
         if constexpr (!std::decay_t<decltype(accept)>::order_matters) {
             LayerBuffers buffers;
-            store_label(g.lab + start, LabelGrid::SET);
-            buffers.layer.assign(1, start);
-            count += int(layer_fill(g, buffers, accept, depth));
+            layer_fill(g, buffers, start, accept, depth);
             return;
         }
         for (int i = 0; i < depth && !layer.empty(); ++i) {
@@ -886,7 +992,9 @@ VolDomain* Floodfill::fill_depth(Vector s, int depth, const char* name, Vector* 
             layer.swap(next);
         }
     });
-    return taken_domain(*this, name, colour, std::size_t(count));
+    VolDomain* domain = taken_domain(*this, name, colour, std::size_t(count));
+    count = int(domain->size());
+    return domain;
 }
 
 VolDomain* Floodfill::fill_seeded(Vector s, int b, const char* name, Vector* colour)

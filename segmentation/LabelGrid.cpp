@@ -35,12 +35,22 @@ void LabelGrid::reset(int w, int h, int d)
     }
 }
 
+namespace {
+
+// Written without branches so that the counting loop vectorises.
+inline bool taken_cell(unsigned char label)
+{
+    return (label == LabelGrid::TAKEN) | (label >= LabelGrid::FIRST_STEP);
+}
+
+} // namespace
+
 std::vector<int32_t> LabelGrid::settle(bool collect, std::size_t)
 {
-    // After a fill: TAKEN and PENDING become SET, REJECTED becomes FREE.
+    // After a fill: TAKEN, step codes and PENDING become SET, REJECTED becomes FREE.
     unsigned char after[256];
     for (int i = 0; i < 256; ++i)
-        after[i] = (unsigned char)i;
+        after[i] = (unsigned char)(i >= FIRST_STEP ? int(SET) : i);
     after[TAKEN] = after[PENDING] = SET;
     after[REJECTED] = FREE;
 
@@ -55,7 +65,7 @@ std::vector<int32_t> LabelGrid::settle(bool collect, std::size_t)
             for (int y = 0; y < height; ++y) {
                 const unsigned char* r = cells.data() + cell(0, y, z);
                 for (int x = 0; x < width; ++x)
-                    k += r[x] == TAKEN;
+                    k += taken_cell(r[x]);
             }
             per_plane[std::size_t(z) + 1] = k;
         }
@@ -73,7 +83,7 @@ std::vector<int32_t> LabelGrid::settle(bool collect, std::size_t)
             if (collect) {
                 int32_t* out = taken.data();
                 for (int x = 0; x < width; ++x)
-                    if (r[x] == TAKEN)
+                    if (taken_cell(r[x]))
                         out[k++] = int32_t(base + x);
             }
             for (int x = 0; x < width; ++x)

@@ -7,10 +7,12 @@
 // The flood fill's labels: one byte per voxel of a width x height x depth
 // grid, padded by one cell of OUTSIDE on every side so that neighbour tests
 // need no bounds checks. Between fills a cell is only FREE or SET; TAKEN,
-// REJECTED and PENDING (accepted, waiting to be taken) live for one fill.
+// REJECTED, PENDING (accepted, waiting to be taken) and the codes from
+// FIRST_STEP up (taken, with the steps by which a layered fill reached the
+// cell) live for one fill.
 class LabelGrid {
 public:
-    enum : unsigned char { FREE = 0, SET = 1, TAKEN = 2, REJECTED = 3, OUTSIDE = 4, PENDING = 5 };
+    enum : unsigned char { FREE = 0, SET = 1, TAKEN = 2, REJECTED = 3, OUTSIDE = 4, PENDING = 5, FIRST_STEP = 6 };
 
     std::vector<unsigned char> cells;
     int width = 0, height = 0, depth = 0;
@@ -27,7 +29,8 @@ public:
         return std::size_t(x + 1) + std::size_t(y + 1) * row_stride() + std::size_t(z + 1) * plane_stride();
     }
 
-    // Ends a fill: TAKEN and PENDING cells become SET, REJECTED ones FREE. With
-    // collect, returns the volume indices of the TAKEN cells, ascending.
+    // Ends a fill: TAKEN, step-coded and PENDING cells become SET, REJECTED
+    // ones FREE. With collect, returns the volume indices of the TAKEN and
+    // step-coded cells, ascending.
     std::vector<int32_t> settle(bool collect, std::size_t expected = 0);
 };

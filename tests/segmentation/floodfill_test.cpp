@@ -18,6 +18,7 @@
 #include "Floodfill.h"
 #include "VolDomain.h"
 #include "TestVolume.h"
+#include "ThreadCount.h"
 #include "Volume.h"
 
 namespace {
@@ -673,6 +674,139 @@ TEST(Floodfill, RegionAndDepthFillsMatchAReferenceOnRandomVolumes)
             }
         }
     }
+}
+
+
+// Steps from the seed through non-zero red values (the seed itself counts
+// whatever its value), -1 where the seed cannot reach.
+std::vector<int> reference_steps(const Volume& v, int sx, int sy, int sz)
+{
+    std::vector<int> steps(v.voxel_count(), -1);
+    std::queue<std::array<int, 3>> queue;
+    queue.push({sx, sy, sz});
+    steps[v.index(sx, sy, sz)] = 0;
+    while (!queue.empty()) {
+        const auto [x, y, z] = queue.front();
+        queue.pop();
+        const int here = steps[v.index(x, y, z)];
+        for (const auto& o : kTestOrder) {
+            const int nx = x + o[0], ny = y + o[1], nz = z + o[2];
+            if (!voxel_in_bounds(nx, ny, nz, v.texwidth, v.texheight, v.texdepth))
+                continue;
+            int& s = steps[v.index(nx, ny, nz)];
+            if (s < 0 && v.voxels[4 * v.index64(nx, ny, nz)] != 0) {
+                s = here + 1;
+                queue.push({nx, ny, nz});
+            }
+        }
+    }
+    return steps;
+}
+
+// Wide fronts are grown on every thread, several layers between meetings,
+// with each cell lowered to its fewest steps as threads find shorter ways.
+// Walls with a few holes make fronts that meet from many sides; seeds on
+// the grid's faces and corners send fronts into its edges. Afterwards the
+// taken voxels are those fewer than depth steps away and every voxel
+// reached in at most depth steps is left claimed (SET), the rest free.
+TEST(Floodfill, DepthFillOnManyThreadsMatchesAReferenceOnWideVolumes)
+{
+    struct Case {
+        const char* name;
+        std::array<int, 3> size, seed;
+        int walls;   // a wall of zeros every `walls` planes across x (0: none), with holes
+        int zeros;   // one voxel in `zeros` is 0 elsewhere (0: none)
+    };
+    const Case cases[] = {
+        {"walls with holes", {150, 120, 64}, {75, 60, 32}, 12, 0},
+        {"scattered zeros, seed on a face", {140, 180, 80}, {0, 90, 40}, 0, 4},
+        {"full, seed in a corner", {170, 150, 100}, {169, 0, 99}, 0, 0},
+    };
+    std::mt19937 rng(2024);
+    for (const Case& c : cases) {
+        Volume v = make_volume(c.size[0], c.size[1], c.size[2]);
+        for (int z = 0; z < c.size[2]; ++z)
+            for (int y = 0; y < c.size[1]; ++y)
+                for (int x = 0; x < c.size[0]; ++x) {
+                    bool zero = c.zeros && rng() % unsigned(c.zeros) == 0;
+                    if (c.walls && x % c.walls == c.walls - 1)
+                        zero = rng() % 64 != 0;
+                    set_voxel(v, x, y, z, zero ? 0 : 1 + int(rng() % 250), 7, 7, 255);
+                }
+        set_voxel(v, c.seed[0], c.seed[1], c.seed[2], 9, 7, 7, 255);
+        const std::vector<int> steps = reference_steps(v, c.seed[0], c.seed[1], c.seed[2]);
+        const int farthest = *std::max_element(steps.begin(), steps.end());
+        for (const int depth : {farthest / 2 + 3, farthest - 6, farthest - 4, farthest - 1, farthest, farthest + 1}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", depth " << depth << " of " << farthest);
+            Engine e(v);
+            e.f.set_channel_mode(Floodfill::CHANNEL_RED);
+            auto d = with_threads(8, [&] {
+                return e.depth(Vector(float(c.seed[0]), float(c.seed[1]), float(c.seed[2])), depth);
+            });
+            std::vector<int32_t> taken;
+            std::size_t wrong_labels = 0;
+            for (int z = 0; z < v.texdepth; ++z)
+                for (int y = 0; y < v.texheight; ++y)
+                    for (int x = 0; x < v.texwidth; ++x) {
+                        const int s = steps[v.index(x, y, z)];
+                        if (s >= 0 && s < depth)
+                            taken.push_back(v.index(x, y, z));
+                        const unsigned char label = s >= 0 && s <= depth ? LabelGrid::SET : LabelGrid::FREE;
+                        wrong_labels += e.f.labels.cells[e.f.labels.cell(x, y, z)] != label;
+                    }
+            ASSERT_GT(taken.size(), 1000u);
+            EXPECT_EQ(d->voxels, taken);
+            EXPECT_EQ(e.f.count, int(taken.size()));
+            EXPECT_EQ(wrong_labels, 0u);
+        }
+    }
+}
+
+// The seeded fills grow wide fronts on every thread too. On a noisy cube
+// the band fill must take the reference's component, and the gain fill
+// (whose rule remembers rejections) must take on eight threads what it takes
+// on one; both leave exactly their voxels claimed.
+TEST(Floodfill, SeededFillsOnManyThreadsMatchOnAWideNoisyVolume)
+{
+    const int n = 136;
+    Volume v = make_volume(n, n, n);
+    std::mt19937 rng(99);
+    for (std::size_t i = 0; i < v.voxel_count(); ++i)
+        std::memset(v.voxels + 4 * i, 96 + int(rng() % 64), 4);
+    const int c = n / 2;
+    auto labels_left = [&](const Engine& e) {
+        std::vector<int32_t> set;
+        for (int z = 0; z < n; ++z)
+            for (int y = 0; y < n; ++y)
+                for (int x = 0; x < n; ++x)
+                    if (e.f.labels.cells[e.f.labels.cell(x, y, z)] == LabelGrid::SET)
+                        set.push_back(v.index(x, y, z));
+        return set;
+    };
+
+    Engine band(v);
+    band.f.set_channel_mode(Floodfill::CHANNEL_RED);
+    auto d = with_threads(8, [&] { return band.band(Vector(float(c), float(c), float(c)), 24); });
+    const int s = v.voxels[4 * v.index64(c, c, c)];
+    const auto want = reference_fill(v, c, c, c, [&](int x, int y, int z) {
+        return std::abs(int(v.voxels[4 * v.index64(x, y, z)]) - s) < 24;
+    });
+    ASSERT_GT(want.size(), v.voxel_count() / 2);
+    EXPECT_EQ(d->voxels, want);
+    EXPECT_EQ(band.f.count, int(want.size()));
+    EXPECT_EQ(labels_left(band), want);
+
+    auto gain_fill = [&](int threads) {
+        Engine g(v);
+        g.f.set_channel_mode(Floodfill::CHANNEL_RED);
+        auto gd = with_threads(threads, [&] { return g.gain_seeded(Vector(float(c), float(c), float(c)), 120, 100, -0.3); });
+        EXPECT_EQ(labels_left(g), gd->voxels) << threads << " threads";
+        EXPECT_EQ(g.f.count, int(gd->size())) << threads << " threads";
+        return gd->voxels;
+    };
+    const std::vector<int32_t> one = gain_fill(1);
+    ASSERT_GT(one.size(), v.voxel_count() / 4);
+    EXPECT_EQ(gain_fill(8), one);
 }
 
 } // namespace
