@@ -1043,7 +1043,7 @@ void IsoSurface::march_slabs(std::vector<int>* list)
     // on a busy machine far more.
     const std::size_t grid = std::size_t(n) * std::size_t(n) * std::size_t(n);
     const int threads = grid >= 2 * kShareFromVoxels ? omp_get_max_threads() : 1;
-    const int slabs = std::min(n, 4 * threads);
+    const int slabs = std::min(std::max(1, n / 4), 4 * threads);   // of four planes or more
     if (threads == 1 || slabs < 2) {
         EdgeSlots edge_sets;
         march_all(list, 0, n, edge_sets, 0);
