@@ -67,6 +67,24 @@ struct EdgeFaces {
 };
 constexpr EdgeFaces edge_faces;
 
+// Each edge's axis (0: a, 1: b, 2: c) and its low corner's offset.
+struct EdgePlace {
+    int axis, a, b, c;
+};
+struct EdgePlaces {
+    EdgePlace edge[12];
+    constexpr EdgePlaces() : edge()
+    {
+        for (int e = 0; e < 12; ++e) {
+            const int* o0 = corner_offset[edge_corner[e][0]];
+            const int* o1 = corner_offset[edge_corner[e][1]];
+            edge[e] = EdgePlace{o0[0] != o1[0] ? 0 : o0[1] != o1[1] ? 1 : 2, o0[0] < o1[0] ? o0[0] : o1[0],
+                                o0[1] < o1[1] ? o0[1] : o1[1], o0[2] < o1[2] ? o0[2] : o1[2]};
+        }
+    }
+};
+constexpr EdgePlaces edge_place;
+
 // The triangle table: up to five triangles of edge numbers per cube index.
 const signed char tri_table[256][16] = {
 {-1},
@@ -884,16 +902,16 @@ void IsoSurface::march_all(std::vector<int>* list, int i_begin, int i_end, EdgeS
                         cube |= int(s[q] <= double(iso)) << q;
                     }
                     const int voxel = int(vol.index64(ax.cell_voxel[i], cy.cell_voxel[k], bz.cell_voxel[j]));
-                    for (int e = 0; e < 12; ++e) {
-                        const int* o0 = corner_offset[edge_corner[e][0]];
-                        const int* o1 = corner_offset[edge_corner[e][1]];
-                        const std::size_t jb = std::size_t(j + std::min(o0[1], o1[1]));
-                        const std::size_t kc = std::size_t(k + std::min(o0[2], o1[2]));
-                        const int plane = i + std::min(o0[0], o1[0]);
-                        if (o0[0] != o1[0]) {
+                    // Slots for the crossed edges only: no other is read.
+                    for (int bits = edge_table.mask[cube]; bits; bits &= bits - 1) {
+                        const int e = __builtin_ctz(unsigned(bits));
+                        const EdgePlace& at = edge_place.edge[e];
+                        const std::size_t jb = std::size_t(j + at.b), kc = std::size_t(k + at.c);
+                        const int plane = i + at.a;
+                        if (at.axis == 0) {
                             edge_slots[e] = &along_a[jb * side + kc];
                             stamps[e] = stamp_base + i;
-                        } else if (o0[1] != o1[1]) {
+                        } else if (at.axis == 1) {
                             edge_slots[e] = &along_b[plane & 1][jb * side + kc];
                             stamps[e] = stamp_base + plane;
                         } else {
@@ -1025,7 +1043,7 @@ void IsoSurface::march_slabs(std::vector<int>* list)
     // on a busy machine far more.
     const std::size_t grid = std::size_t(n) * std::size_t(n) * std::size_t(n);
     const int threads = grid >= 2 * kShareFromVoxels ? omp_get_max_threads() : 1;
-    const int slabs = std::min(n, 4 * threads);
+    const int slabs = std::min(std::max(1, n / 4), 4 * threads);   // of four planes or more
     if (threads == 1 || slabs < 2) {
         EdgeSlots edge_sets;
         march_all(list, 0, n, edge_sets, 0);
