@@ -157,7 +157,7 @@ BENCHMARK(BM_Preview)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond)->UseRea
 // thresholds set (fresh pages cost a fault each on a virtual machine).
 int main(int argc, char** argv)
 {
-    rerun_with_huge_pages(argv);
+    rerun_with_start_settings(argv);
     tune_allocator_for_large_buffers();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

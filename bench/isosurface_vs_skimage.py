@@ -8,10 +8,11 @@ cases and prints a table. The last line is our total time over
 scikit-image's.
 
 Both sides run with the same glibc malloc settings, which keep freed memory
-in the process (GLIBC_TUNABLES below): on virtual machines where a page
-fault costs tens of microseconds, the default settings make every repeated
-run pay again for the pages of its output, and that cost swamps both
-algorithms. Set LUMIGRAIN_COLD_MALLOC=1 to compare with the defaults.
+in the process and ask for huge pages (GLIBC_TUNABLES below): on virtual
+machines where a page fault costs tens of microseconds, the default settings
+make every repeated run pay again for the pages of its output, and that cost
+swamps both algorithms. (Our program asks for huge pages itself at start-up.)
+Set LUMIGRAIN_COLD_MALLOC=1 to compare with the defaults.
 
 Usage: bench/isosurface_vs_skimage.py [regex of cases, e.g. '256_100']
 """
@@ -28,7 +29,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.environ.get("LUMIGRAIN_RELEASE_BUILD", os.path.join(ROOT, "build-release"))
 BENCH = os.path.join(BUILD, "bench", "isosurface_bench")
 KINDS = {"sphere": 0, "noisy": 1}
-WARM_MALLOC = "glibc.malloc.trim_threshold=4000000000:glibc.malloc.mmap_threshold=4000000000"
+WARM_MALLOC = "glibc.malloc.trim_threshold=4000000000:glibc.malloc.mmap_threshold=4000000000:glibc.malloc.hugetlb=1"
 
 
 def ensure_debian_python():

@@ -54,27 +54,44 @@ bool kernel_offers_huge_pages()
 
 } // namespace
 
-void rerun_with_huge_pages(char** argv)
+namespace {
+
+// Sets or, with `value` null, removes a variable of the environment.
+void put_environment(const char* name, const char* value)
 {
-    // A second start that still lacks the setting (glibc ignoring it) must
-    // not start a third.
-    static const char guard[] = "LUMIGRAIN_HUGE_PAGES_TRIED";
+    if (value)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
+}
+
+} // namespace
+
+void rerun_with_start_settings(char** argv)
+{
+    // A second start that still lacks a setting (a runtime ignoring it)
+    // must not start a third.
+    static const char guard[] = "LUMIGRAIN_START_SETTINGS_TRIED";
     if (std::getenv(guard) || !argv || !argv[0])
         return;
-    const std::string tunables = tunables_with_huge_pages(std::getenv("GLIBC_TUNABLES"));
-    if (tunables.empty() || !kernel_offers_huge_pages())
+    const char* tunables_before = std::getenv("GLIBC_TUNABLES");
+    const char* wait_before = std::getenv("OMP_WAIT_POLICY");
+    const std::string saved_tunables = tunables_before ? tunables_before : "";
+    const std::string saved_wait = wait_before ? wait_before : "";
+    const std::string tunables = kernel_offers_huge_pages()
+        ? tunables_with_huge_pages(tunables_before) : std::string();
+    if (tunables.empty() && wait_before)
         return;
-    const char* before = std::getenv("GLIBC_TUNABLES");
-    const std::string saved = before ? before : "";
     setenv(guard, "1", 1);
-    setenv("GLIBC_TUNABLES", tunables.c_str(), 1);
+    if (!tunables.empty())
+        setenv("GLIBC_TUNABLES", tunables.c_str(), 1);
+    if (!wait_before)
+        setenv("OMP_WAIT_POLICY", "passive", 1);
     std::fflush(stdout);
     std::fflush(stderr);
     execv("/proc/self/exe", argv);
     // Not started again: carry on with the environment as it was.
-    if (before)
-        setenv("GLIBC_TUNABLES", saved.c_str(), 1);
-    else
-        unsetenv("GLIBC_TUNABLES");
+    put_environment("GLIBC_TUNABLES", tunables_before ? saved_tunables.c_str() : nullptr);
+    put_environment("OMP_WAIT_POLICY", wait_before ? saved_wait.c_str() : nullptr);
     unsetenv(guard);
 }

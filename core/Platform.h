@@ -17,15 +17,20 @@ void platform_pause();
 // drawing speed does not depend on what the program happened to free.
 void tune_allocator_for_large_buffers();
 
-// Runs this program again, once, with glibc's allocator asking the kernel for
-// transparent huge pages (2 MB) on the memory it maps. On a virtual machine
-// the first write to each fresh 4 KB page costs several microseconds, so a
-// new 256^3 texture (64 MB, cleared by OpenGL on one thread) used to take
-// 200 ms and a 512^3 one 1.5 s; with huge pages a tenth of that. glibc reads
-// the setting only at start-up, hence the second start. Returns when the
-// setting is already there, when the kernel offers no huge pages, or when
-// the program cannot be started again (it then runs as it is).
-void rerun_with_huge_pages(char** argv);
+// Runs this program again, once, with two settings that the C library and
+// the OpenMP runtime read only at start-up:
+// - glibc's allocator asks the kernel for transparent huge pages (2 MB) on
+//   the memory it maps. On a virtual machine the first write to each fresh
+//   4 KB page costs several microseconds, so a new 256^3 texture (64 MB,
+//   cleared by OpenGL on one thread) used to take 200 ms and a 512^3 one
+//   1.5 s; with huge pages a tenth of that.
+// - OpenMP's idle threads sleep instead of spinning (OMP_WAIT_POLICY
+//   passive): on a busy machine spinning threads took the cores the working
+//   ones needed, and the voxel loops ran several times slower.
+// A setting the environment already gives is kept. Returns when there is
+// nothing to add, or when the program cannot be started again (it then runs
+// as it is).
+void rerun_with_start_settings(char** argv);
 
 // The GLIBC_TUNABLES value that asks for huge pages, keeping the settings
 // already in `current` (null or empty when none); empty when `current`

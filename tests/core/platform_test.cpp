@@ -38,7 +38,8 @@ TEST(Platform, PauseReturnsAtOnceWithoutATerminal)
 TEST(PlatformRerun, DISABLED_ProbePrintsItsEnvironment)
 {
     const char* tunables = std::getenv("GLIBC_TUNABLES");
-    std::fprintf(stderr, "probe tunables=[%s]\n", tunables ? tunables : "");
+    const char* wait = std::getenv("OMP_WAIT_POLICY");
+    std::fprintf(stderr, "probe tunables=[%s] wait=[%s]\n", tunables ? tunables : "", wait ? wait : "");
     std::fflush(stderr);
     std::_Exit(0);
 }
@@ -51,48 +52,54 @@ bool kernel_offers_huge_pages()
     return modes.find("[always]") != std::string::npos || modes.find("[madvise]") != std::string::npos;
 }
 
-// The program starts again once with huge pages asked for, keeping the
-// allocator settings it was given, its arguments, and never loops; a setting
-// already there, or a start already tried, leaves it running as it is.
-TEST(PlatformRerunDeathTest, StartsAgainOnceWithHugePages)
+// The program starts again once with huge pages asked for and sleeping
+// OpenMP threads, keeping the settings it was given and its arguments, and
+// never loops; settings already there, or a start already tried, leave it
+// running as it is.
+TEST(PlatformRerunDeathTest, StartsAgainOnceWithItsSettings)
 {
     if (!kernel_offers_huge_pages())
         GTEST_SKIP() << "this kernel offers no transparent huge pages";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     struct Case {
         const char* tunables;   // null: unset
+        const char* wait;       // OMP_WAIT_POLICY, null: unset
         bool tried;             // a second start already happened
         const char* expected;   // stderr of the run
         int code;
     } cases[] = {
-        {nullptr, false, "^probe tunables=\\[glibc\\.malloc\\.hugetlb=1\\]\n$", 0},
-        {"glibc.malloc.trim_threshold=4000000", false,
-         "^probe tunables=\\[glibc\\.malloc\\.trim_threshold=4000000:glibc\\.malloc\\.hugetlb=1\\]\n$", 0},
-        {"glibc.malloc.hugetlb=0", false, "^not started again\n$", 7},
-        {nullptr, true, "^not started again\n$", 7},
+        {nullptr, nullptr, false, "^probe tunables=\\[glibc\\.malloc\\.hugetlb=1\\] wait=\\[passive\\]\n$", 0},
+        {"glibc.malloc.trim_threshold=4000000", "active", false,
+         "^probe tunables=\\[glibc\\.malloc\\.trim_threshold=4000000:glibc\\.malloc\\.hugetlb=1\\] wait=\\[active\\]\n$", 0},
+        {"glibc.malloc.hugetlb=0", nullptr, false, "^probe tunables=\\[glibc\\.malloc\\.hugetlb=0\\] wait=\\[passive\\]\n$", 0},
+        {"glibc.malloc.hugetlb=0", "active", false, "^not started again\n$", 7},
+        {nullptr, nullptr, true, "^not started again\n$", 7},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.tunables ? c.tunables : "(unset)");
+        SCOPED_TRACE(std::string(c.tunables ? c.tunables : "(unset)") + " / " + (c.wait ? c.wait : "(unset)"));
         const auto start_again = [&c] {
             if (c.tunables)
                 setenv("GLIBC_TUNABLES", c.tunables, 1);
             else
                 unsetenv("GLIBC_TUNABLES");
-            if (c.tried)
-                setenv("LUMIGRAIN_HUGE_PAGES_TRIED", "1", 1);
+            if (c.wait)
+                setenv("OMP_WAIT_POLICY", c.wait, 1);
             else
-                unsetenv("LUMIGRAIN_HUGE_PAGES_TRIED");
+                unsetenv("OMP_WAIT_POLICY");
+            if (c.tried)
+                setenv("LUMIGRAIN_START_SETTINGS_TRIED", "1", 1);
+            else
+                unsetenv("LUMIGRAIN_START_SETTINGS_TRIED");
             static char self[] = "/proc/self/exe";
             static char filter[] = "--gtest_filter=PlatformRerun.DISABLED_ProbePrintsItsEnvironment";
             static char disabled[] = "--gtest_also_run_disabled_tests";
             char* argv[] = {self, filter, disabled, nullptr};
-            rerun_with_huge_pages(argv);
+            rerun_with_start_settings(argv);
             std::fprintf(stderr, "not started again\n");
             std::fflush(stderr);
             std::_Exit(7);
         };
-        EXPECT_EXIT(start_again(),
-            testing::ExitedWithCode(c.code), c.expected);
+        EXPECT_EXIT(start_again(), testing::ExitedWithCode(c.code), c.expected);
     }
 }
 
