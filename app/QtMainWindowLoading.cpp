@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include <QFile>
+#include <QTimer>
 #include <QFileDialog>
 #include <QStatusBar>
 
@@ -166,6 +167,11 @@ void QtMainWindow::arc_mode_slot()
     v->loaded = v->working;
     v->backup = v->loaded;
     emit redraw_event();
+    // This load runs while the window's first exposure is being finished;
+    // under X11 the update asked for above was then not painted until
+    // something else repainted the window (the status bar, ~2 s later).
+    // Asked again from the event loop, the picture follows at once.
+    QTimer::singleShot(0, v, [v] { v->update(); });
 }
 
 void QtMainWindow::dragndrop_slot(QString name)

@@ -22,6 +22,7 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <benchmark/benchmark.h>
 
 #include "QtGLObjectWindow.h"
@@ -76,7 +77,10 @@ void send_mouse(QWidget* w, QEvent::Type type, QPointF p, Qt::MouseButton button
     QApplication::sendEvent(w, &event);
 }
 
-std::unique_ptr<QtMainWindow> open_window(const QString& startup)
+// `before_show` runs on the window before it is shown (to watch its first
+// frames: a start-up load can draw before the window is reported exposed).
+std::unique_ptr<QtMainWindow> open_window(const QString& startup,
+                                          const std::function<void(QtMainWindow*)>& before_show = {})
 {
     auto window = std::make_unique<QtMainWindow>();
     if (!startup.isEmpty()) {
@@ -84,6 +88,8 @@ std::unique_ptr<QtMainWindow> open_window(const QString& startup)
         window->view()->working.file_name = startup;
         window->view()->working.file_type = VOLUME_RAW;
     }
+    if (before_show)
+        before_show(window.get());
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get()))
         return nullptr;
@@ -165,17 +171,18 @@ void BM_LoadToPicture(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        auto window = open_window(path);
+        int pictures = 0;
+        QMetaObject::Connection c;
+        auto window = open_window(path, [&](QtMainWindow* w) {
+            c = QObject::connect(w->view(), &QOpenGLWidget::frameSwapped, [&pictures, w] {
+                if (volume_shown(w))
+                    ++pictures;
+            });
+        });
         if (!window) {
             state.SkipWithError("no window");
             return;
         }
-        QtGLWidget* view = window->view();
-        int pictures = 0;
-        auto c = QObject::connect(view, &QOpenGLWidget::frameSwapped, [&] {
-            if (volume_shown(window.get()))
-                ++pictures;
-        });
         if (!wait_for([&] { return pictures > 0; }, 60000)) {
             state.SkipWithError("no picture");
             return;
