@@ -4,17 +4,14 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
+#include <optional>
 
 #include <omp.h>
 
@@ -935,77 +932,27 @@ bool near_plane(float rounded, float plane)
     return std::abs(rounded_int(rounded) - rounded_int(plane)) <= 2;
 }
 
-// Runs work(item) for items 0 .. count - 1 on up to `threads` threads, this
-// one and plain helpers, each taking the next item until none is left;
-// work_on_thread() makes a thread's work function. This thread waits only
-// for the items that others have taken, blocking: a helper that the busy
-// machine starts late finds no item left and ends without being waited
-// for, and a thread that is done gives its core back at once instead of
-// spinning.
+// Runs work(item) for items 0 .. count - 1 on up to `threads` threads, each
+// taking the next item until none is left; work_on_thread() makes a thread's
+// work function, on its first item only (it may set up large buffers). The
+// program starts with OpenMP's idle threads sleeping, so a thread that is
+// done gives its core back at once.
 template <class MakeWork>
 void share_items(int count, int threads, MakeWork work_on_thread)
 {
-    struct Shared {
-        std::atomic<int> next{0};
-        std::mutex mutex;
-        std::condition_variable all_done;
-        int done = 0;
-    };
-    const auto shared = std::make_shared<Shared>();
-    // Touches what this call owns only while it holds an item.
-    auto take_items = [shared, count, work_on_thread] {
-        int item = shared->next++;
-        if (item >= count)
-            return;
-        int finished = 0;
-        {
-            auto work = work_on_thread();
-            for (; item < count; item = shared->next++) {
-                work(item);
-                ++finished;
-            }
-        }
-        std::lock_guard<std::mutex> lock(shared->mutex);
-        shared->done += finished;
-        if (shared->done == count)
-            shared->all_done.notify_one();
-    };
-    for (int t = 1; t < threads && t < count; ++t) {
-        try {
-            std::thread(take_items).detach();
-        } catch (const std::system_error&) {
-            break;   // no more threads: those running share the items
+    if (count <= 0)
+        return;
+    threads = std::max(1, std::min(threads, count));
+#pragma omp parallel num_threads(threads)
+    {
+        std::optional<decltype(work_on_thread())> work;
+#pragma omp for schedule(dynamic, 1)
+        for (int item = 0; item < count; ++item) {
+            if (!work)
+                work.emplace(work_on_thread());
+            (*work)(item);
         }
     }
-    take_items();
-    std::unique_lock<std::mutex> lock(shared->mutex);
-    shared->all_done.wait(lock, [&] { return shared->done == count; });
-}
-
-// v.resize(n) for a list about to be written on `threads` threads: a block
-// that has to grow is taken fresh, with huge pages asked for, and its pages
-// are faulted in on those threads before the value-initialisation.
-template <class T>
-void resize_on_threads(std::vector<T>& v, std::size_t n, int threads)
-{
-    if (n > v.capacity()) {
-        std::vector<T> fresh;
-        fresh.reserve(n);
-        const std::size_t bytes = n * sizeof(T), chunk = std::size_t(1) << 20;
-        prefer_huge_pages(fresh.data(), bytes);
-        unsigned char* const data = reinterpret_cast<unsigned char*>(fresh.data());
-        const int chunks = int((bytes + chunk - 1) / chunk);
-        share_items(chunks, bytes >= (std::size_t(4) << 20) ? threads : 1, [&] {
-            return [&](int c) {
-                volatile unsigned char* p = data;
-                for (std::size_t at = std::size_t(c) * chunk; at < std::min(bytes, std::size_t(c + 1) * chunk); at += 4096)
-                    p[at] = 0;
-            };
-        });
-        fresh.insert(fresh.end(), v.begin(), v.end());
-        v.swap(fresh);
-    }
-    v.resize(n);
 }
 
 struct FaceKey {
@@ -1148,11 +1095,11 @@ void IsoSurface::march_slabs(std::vector<int>* list)
 
     // Everything is sized once, its pages faulted in on every core; then
     // each slab copies its part in place.
-    resize_on_threads(mesh.vertices, vertex_total, threads);
-    resize_on_threads(mesh.normals, vertex_total, threads);
-    resize_on_threads(mesh.faces, face_total, threads);
+    resize_for_parallel_writes(mesh.vertices, vertex_total);
+    resize_for_parallel_writes(mesh.normals, vertex_total);
+    resize_for_parallel_writes(mesh.faces, face_total);
     if (list)
-        resize_on_threads(*list, list_total, threads);
+        resize_for_parallel_writes(*list, list_total);
     // Local-to-global vertex indices, one list per slab, made before the
     // threads start so that nothing inside them allocates.
     std::vector<std::vector<int>> globals(static_cast<std::size_t>(slabs));
@@ -1205,7 +1152,7 @@ void IsoSurface::link_faces_on_threads()
     // vertices of the mesh, so none is dropped (if one were, that does it).
     const std::size_t count = mesh.faces.size(), chunk = std::size_t(1) << 16;
     const int threads = count >= 4 * chunk ? omp_get_max_threads() : 1;
-    resize_on_threads(mesh.face_refs, count, threads);
+    resize_for_parallel_writes(mesh.face_refs, count);
     const int vertices = int(mesh.vertices.size());
     std::atomic<bool> invalid{false};
     share_items(int((count + chunk - 1) / chunk), threads, [&] {
