@@ -3,7 +3,6 @@
 
 #include <array>
 #include <climits>
-#include <condition_variable>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -12,7 +11,6 @@
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <type_traits>
 
@@ -585,35 +583,6 @@ std::size_t expand_some(const Grid& g, const Cell* cells, std::size_t count, con
     return taken;
 }
 
-// Where the threads of a team meet at the end of a round, blocking: a
-// thread that is done gives its core back at once. OpenMP's own barrier
-// spins for a while first, and on a busy machine the spinning threads take
-// the cores that the last ones at work need.
-class BlockingMeeting {
-public:
-    // Before the first meeting: the number of threads that meet.
-    void expect(int threads) { threads_ = threads; }
-
-    void arrive_and_wait()
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        const unsigned long meeting = meetings_;
-        if (++arrived_ == threads_) {
-            arrived_ = 0;
-            ++meetings_;
-            all_here_.notify_all();
-            return;
-        }
-        all_here_.wait(lock, [&] { return meetings_ != meeting; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable all_here_;
-    int threads_ = 1, arrived_ = 0;
-    unsigned long meetings_ = 0;
-};
-
 // Runs rounds on every thread over the claimed cells in b.own[0], in
 // pieces (of least_piece cells, or with pieces_per_thread, about that many
 // a thread and no shorter): step(round, cells, count, stack, out) takes a piece, claims into the
@@ -629,12 +598,9 @@ std::size_t rounds_on_all_threads(LayerBuffers& b, std::size_t least_piece, std:
 {
     const std::size_t lists = b.own[0].size();
     std::size_t taken = 0;
-    BlockingMeeting meeting;
 #pragma omp parallel num_threads(int(lists))
     {
         const std::size_t me = std::size_t(omp_get_thread_num()), team = std::size_t(omp_get_num_threads());
-#pragma omp single
-        meeting.expect(int(team));
         for (long round = 0; round < max_rounds; ++round) {
             const std::vector<std::vector<Cell>>& in = b.own[round & 1];
             std::vector<std::vector<Cell>>& out = b.own[(round + 1) & 1];
@@ -670,7 +636,9 @@ std::size_t rounds_on_all_threads(LayerBuffers& b, std::size_t least_piece, std:
             }
 #pragma omp atomic
             taken += mine;
-            meeting.arrive_and_wait();
+            // The program starts with OpenMP's idle threads sleeping: a
+            // thread done with its round gives its core back at once.
+#pragma omp barrier
         }
     }
     return taken;
