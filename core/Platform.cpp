@@ -75,23 +75,25 @@ void rerun_with_start_settings(char** argv)
     if (std::getenv(guard) || !argv || !argv[0])
         return;
     const char* tunables_before = std::getenv("GLIBC_TUNABLES");
-    const char* wait_before = std::getenv("OMP_WAIT_POLICY");
+    const char* spin_before = std::getenv("GOMP_SPINCOUNT");
     const std::string saved_tunables = tunables_before ? tunables_before : "";
-    const std::string saved_wait = wait_before ? wait_before : "";
+    const std::string saved_spin = spin_before ? spin_before : "";
     const std::string tunables = kernel_offers_huge_pages()
         ? tunables_with_huge_pages(tunables_before) : std::string();
-    if (tunables.empty() && wait_before)
+    // A wait policy or spin count given is the user's choice.
+    const bool add_spin = !spin_before && !std::getenv("OMP_WAIT_POLICY");
+    if (tunables.empty() && !add_spin)
         return;
     setenv(guard, "1", 1);
     if (!tunables.empty())
         setenv("GLIBC_TUNABLES", tunables.c_str(), 1);
-    if (!wait_before)
-        setenv("OMP_WAIT_POLICY", "passive", 1);
+    if (add_spin)
+        setenv("GOMP_SPINCOUNT", kIdleThreadSpins, 1);
     std::fflush(stdout);
     std::fflush(stderr);
     execv("/proc/self/exe", argv);
     // Not started again: carry on with the environment as it was.
     put_environment("GLIBC_TUNABLES", tunables_before ? saved_tunables.c_str() : nullptr);
-    put_environment("OMP_WAIT_POLICY", wait_before ? saved_wait.c_str() : nullptr);
+    put_environment("GOMP_SPINCOUNT", spin_before ? saved_spin.c_str() : nullptr);
     unsetenv(guard);
 }

@@ -636,8 +636,8 @@ std::size_t rounds_on_all_threads(LayerBuffers& b, std::size_t least_piece, std:
             }
 #pragma omp atomic
             taken += mine;
-            // The program starts with OpenMP's idle threads sleeping: a
-            // thread done with its round gives its core back at once.
+            // The program starts with OpenMP's idle threads spinning only
+            // briefly: a thread done with its round soon gives its core back.
 #pragma omp barrier
         }
     }

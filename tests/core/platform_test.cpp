@@ -38,8 +38,8 @@ TEST(Platform, PauseReturnsAtOnceWithoutATerminal)
 TEST(PlatformRerun, DISABLED_ProbePrintsItsEnvironment)
 {
     const char* tunables = std::getenv("GLIBC_TUNABLES");
-    const char* wait = std::getenv("OMP_WAIT_POLICY");
-    std::fprintf(stderr, "probe tunables=[%s] wait=[%s]\n", tunables ? tunables : "", wait ? wait : "");
+    const char* spin = std::getenv("GOMP_SPINCOUNT");
+    std::fprintf(stderr, "probe tunables=[%s] spin=[%s]\n", tunables ? tunables : "", spin ? spin : "");
     std::fflush(stderr);
     std::_Exit(0);
 }
@@ -52,10 +52,10 @@ bool kernel_offers_huge_pages()
     return modes.find("[always]") != std::string::npos || modes.find("[madvise]") != std::string::npos;
 }
 
-// The program starts again once with huge pages asked for and sleeping
-// OpenMP threads, keeping the settings it was given and its arguments, and
-// never loops; settings already there, or a start already tried, leave it
-// running as it is.
+// The program starts again once with huge pages asked for and briefly
+// spinning OpenMP threads, keeping the settings it was given and its
+// arguments, and never loops; settings already there, or a start already
+// tried, leave it running as it is.
 TEST(PlatformRerunDeathTest, StartsAgainOnceWithItsSettings)
 {
     if (!kernel_offers_huge_pages())
@@ -64,19 +64,23 @@ TEST(PlatformRerunDeathTest, StartsAgainOnceWithItsSettings)
     struct Case {
         const char* tunables;   // null: unset
         const char* wait;       // OMP_WAIT_POLICY, null: unset
+        const char* spin;       // GOMP_SPINCOUNT, null: unset
         bool tried;             // a second start already happened
         const char* expected;   // stderr of the run
         int code;
     } cases[] = {
-        {nullptr, nullptr, false, "^probe tunables=\\[glibc\\.malloc\\.hugetlb=1\\] wait=\\[passive\\]\n$", 0},
-        {"glibc.malloc.trim_threshold=4000000", "active", false,
-         "^probe tunables=\\[glibc\\.malloc\\.trim_threshold=4000000:glibc\\.malloc\\.hugetlb=1\\] wait=\\[active\\]\n$", 0},
-        {"glibc.malloc.hugetlb=0", nullptr, false, "^probe tunables=\\[glibc\\.malloc\\.hugetlb=0\\] wait=\\[passive\\]\n$", 0},
-        {"glibc.malloc.hugetlb=0", "active", false, "^not started again\n$", 7},
-        {nullptr, nullptr, true, "^not started again\n$", 7},
+        {nullptr, nullptr, nullptr, false, "^probe tunables=\\[glibc\\.malloc\\.hugetlb=1\\] spin=\\[10000\\]\n$", 0},
+        {nullptr, nullptr, "500", false, "^probe tunables=\\[glibc\\.malloc\\.hugetlb=1\\] spin=\\[500\\]\n$", 0},
+        {"glibc.malloc.trim_threshold=4000000", "active", nullptr, false,
+         "^probe tunables=\\[glibc\\.malloc\\.trim_threshold=4000000:glibc\\.malloc\\.hugetlb=1\\] spin=\\[\\]\n$", 0},
+        {"glibc.malloc.hugetlb=0", nullptr, nullptr, false, "^probe tunables=\\[glibc\\.malloc\\.hugetlb=0\\] spin=\\[10000\\]\n$", 0},
+        {"glibc.malloc.hugetlb=0", "active", nullptr, false, "^not started again\n$", 7},
+        {"glibc.malloc.hugetlb=0", nullptr, "500", false, "^not started again\n$", 7},
+        {nullptr, nullptr, nullptr, true, "^not started again\n$", 7},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.tunables ? c.tunables : "(unset)") + " / " + (c.wait ? c.wait : "(unset)"));
+        SCOPED_TRACE(std::string(c.tunables ? c.tunables : "(unset)") + " / " + (c.wait ? c.wait : "(unset)") + " / "
+                     + (c.spin ? c.spin : "(unset)"));
         const auto start_again = [&c] {
             if (c.tunables)
                 setenv("GLIBC_TUNABLES", c.tunables, 1);
@@ -86,6 +90,10 @@ TEST(PlatformRerunDeathTest, StartsAgainOnceWithItsSettings)
                 setenv("OMP_WAIT_POLICY", c.wait, 1);
             else
                 unsetenv("OMP_WAIT_POLICY");
+            if (c.spin)
+                setenv("GOMP_SPINCOUNT", c.spin, 1);
+            else
+                unsetenv("GOMP_SPINCOUNT");
             if (c.tried)
                 setenv("LUMIGRAIN_START_SETTINGS_TRIED", "1", 1);
             else
