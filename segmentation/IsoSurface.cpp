@@ -726,77 +726,66 @@ void IsoSurface::march_cell(float a, float b, float c, float h, const double* s,
     }
 }
 
-void IsoSurface::march_all(std::vector<int>* list, int i_begin, int i_end, EdgeSlots& edge_sets, int stamp_base)
-{
-    const int n = cells;
-    if (!volume || !volume->has_voxels() || n <= 0)
-        return;
-    const float h = cell_size;
-    const Volume& vol = *volume;
-    const AxisSamples ax(n, h, vol.texwidth);    // a: the volume's x
-    const AxisSamples bz(n, h, vol.texdepth);    // b: the volume's z
-    const AxisSamples cy(n, h, vol.texheight);   // c: the volume's y
-
-    // A sample is (R + G + B) / 3, so the sum decides whether a corner lies
-    // at or below the iso value: sum <= below.
-    int below = -1;
-    while (below < 765 && double(below + 1) * one_third <= double(iso))
-        ++below;
-
-    // For a block of x positions, one bit per cell along c for every
-    // (x position, b position) row: whether the cell's low corner, and
-    // whether its high corner, lies at or below the iso value. Most cells
-    // are then ruled out a word of 64 at a time; the voxels are read once,
-    // row by row, for all the planes of the block. A word's bits for all
-    // the block's x positions lie side by side, so that one voxel row sets
-    // its bit in all of them in one vectorised pass.
-    const int nx = ax.size(), nb = bz.size(), nc = cy.size();
-    const int words = (n + 63) / 64;
-    int span = 1;
-    for (int i = 0; i < n; ++i)
-        span = std::max(span, ax.high[i] - ax.low[i] + 1);
-    const std::size_t row_words = 2 * std::size_t(words);   // low masks, then high masks
-    // Wide blocks read each voxel row in long runs; the masks stay within
-    // a few MiB.
-    const std::size_t mask_budget = std::size_t(8) << 20;
-    const std::size_t per_position = std::size_t(nb) * row_words * sizeof(std::uint64_t);
-    const int wide = int(std::min<std::size_t>(std::size_t(nx), mask_budget / per_position));
-    // A slab needs the x positions of its own planes only: a block reaching
-    // past them would read (and clear masks for) voxels no cell here uses.
-    const int i_first = std::max(0, i_begin), i_last = std::min(n, i_end) - 1;
-    if (i_last < i_first)
-        return;
-    const int needed = ax.high[std::size_t(i_last)] - ax.low[std::size_t(i_first)] + 1;
-    const int block = std::min({nx, needed, std::max({32, 2 * span, wide})});
-    // masks[(zb * row_words + w) * block + u]: word w of the row at x
-    // position first + u and b position zb.
-    std::vector<std::uint64_t> masks(std::size_t(block) * nb * row_words);
-    auto mask_words = [&](std::size_t u, int zb) { return &masks[std::size_t(zb) * row_words * std::size_t(block) + u]; };
+// The lattice one extraction samples: the voxel coordinates along each axis,
+// and for each voxel row the bits of the cells whose corners lie at or
+// below the iso value. Most cells are then ruled out a word of 64 at a
+// time. The masks for a block of x positions lie side by side, so that one
+// voxel row sets its bit in all of them in one vectorised pass; the voxels
+// are read once, row by row, for all the planes of the block.
+struct IsoSurface::Lattice {
+    int n;
+    AxisSamples ax;   // a: the volume's x
+    AxisSamples bz;   // b: the volume's z
+    AxisSamples cy;   // c: the volume's y
+    int below = -1;   // a sample is (R + G + B) / 3: a corner lies at or below the iso value when its sum is <= below
+    int words;
+    std::size_t row_words;   // low masks, then high masks
     // The cells whose low (high) corner lies at each c position: a run of
     // k, as the positions never fall with k.
-    std::vector<int> low_from(std::size_t(nc) + 1, n), high_from(std::size_t(nc) + 1, n);
-    for (int k = n - 1; k >= 0; --k) {
-        low_from[std::size_t(cy.low[k])] = k;
-        high_from[std::size_t(cy.high[k])] = k;
+    std::vector<int> low_from, high_from;
+
+    explicit Lattice(const IsoSurface& iso)
+        : n(iso.cells), ax(n, iso.cell_size, iso.volume->texwidth), bz(n, iso.cell_size, iso.volume->texdepth),
+          cy(n, iso.cell_size, iso.volume->texheight), words((n + 63) / 64), row_words(2 * std::size_t(words)),
+          low_from(std::size_t(cy.size()) + 1, n), high_from(std::size_t(cy.size()) + 1, n)
+    {
+        while (below < 765 && double(below + 1) * one_third <= double(iso.iso))
+            ++below;
+        for (int k = n - 1; k >= 0; --k) {
+            low_from[std::size_t(cy.low[k])] = k;
+            high_from[std::size_t(cy.high[k])] = k;
+        }
+        for (int yc = cy.size() - 1; yc >= 0; --yc) {
+            low_from[std::size_t(yc)] = std::min(low_from[std::size_t(yc)], low_from[std::size_t(yc) + 1]);
+            high_from[std::size_t(yc)] = std::min(high_from[std::size_t(yc)], high_from[std::size_t(yc) + 1]);
+        }
     }
-    for (int yc = nc - 1; yc >= 0; --yc) {
-        low_from[std::size_t(yc)] = std::min(low_from[std::size_t(yc)], low_from[std::size_t(yc) + 1]);
-        high_from[std::size_t(yc)] = std::min(high_from[std::size_t(yc)], high_from[std::size_t(yc) + 1]);
+
+    // Bytes of the masks of all x positions at once.
+    std::size_t whole_mask_bytes() const
+    {
+        return std::size_t(ax.size()) * std::size_t(bz.size()) * row_words * sizeof(std::uint64_t);
     }
-    std::vector<std::uint64_t> flags(static_cast<std::size_t>(block));   // 1: the voxel at x position first + u is at or below
-    std::vector<std::uint32_t> offsets(static_cast<std::size_t>(block));   // texels from the row's start
-    int first = 0, count = 0;
-    auto fill_block = [&](int from) {
-        first = from;
-        count = std::min(block, nx - from);
-        std::fill(masks.begin(), masks.end(), 0);
+
+    // Sets the masks of the x positions first .. first + count - 1 for the
+    // b positions zb_begin .. zb_end - 1: word w of the row at x position
+    // first + u and b position zb is masks[(zb * row_words + w) * block + u].
+    void fill(const Volume& vol, std::uint64_t* masks, int block, int first, int count, int zb_begin, int zb_end) const
+    {
+        const int nc = cy.size();
+        const std::size_t stride = std::size_t(block), width = std::size_t(count);
+        // One byte per voxel of a plane (c position, then x position): 1 at
+        // or below the iso value. Read row by row in long runs, then turned
+        // into the cells' bit words eight rows at a time, byte-wise, which
+        // the compiler can do sixteen x positions at once.
+        std::vector<std::uint8_t> flags(std::size_t(nc) * width);
+        std::vector<std::uint8_t> bits(width);
+        std::vector<std::uint32_t> offsets(width);   // texels from the row's start
         const int x_first = ax.coordinate[std::size_t(first)];
         const bool contiguous = ax.coordinate[std::size_t(first + count - 1)] - x_first == count - 1;
         for (int u = 0; u < count; ++u)
             offsets[std::size_t(u)] = std::uint32_t(ax.coordinate[std::size_t(first + u)]);
-        std::uint64_t* const fl = flags.data();
         const std::uint32_t* const at = offsets.data();
-        const std::size_t stride = std::size_t(block);
         // A narrow block reads a short run of each voxel row, too short for
         // the hardware to fetch ahead: the runs a few rows on are asked for
         // early, so that their cache misses overlap.
@@ -807,48 +796,100 @@ void IsoSurface::march_all(std::vector<int>* list, int i_begin, int i_end, EdgeS
         auto row_at = [&](int yc, int zb) {
             return vol.voxels + 4 * vol.index64(0, cy.coordinate[std::size_t(yc)], bz.coordinate[std::size_t(zb)]);
         };
-        for (int zb = 0; zb < nb; ++zb) {
-            std::uint64_t* const plane = mask_words(0, zb);
+        for (int zb = zb_begin; zb < zb_end; ++zb) {
             for (int yc = 0; yc < nc; ++yc) {
                 if (fetch_ahead) {
-                    const int later = yc + ahead < nc ? yc + ahead : zb + 1 < nb ? yc + ahead - nc : -1;
+                    const int later = yc + ahead < nc ? yc + ahead : zb + 1 < zb_end ? yc + ahead - nc : -1;
                     if (later >= 0) {
                         const unsigned char* r = row_at(later, yc + ahead < nc ? zb : zb + 1);
-                        for (std::size_t at = run_begin; at < run_end; at += 64)
-                            __builtin_prefetch(r + at);
+                        for (std::size_t p = run_begin; p < run_end; p += 64)
+                            __builtin_prefetch(r + p);
                         __builtin_prefetch(r + run_end - 1);
                     }
                 }
-                const int k_low = low_from[std::size_t(yc)], k_low_end = low_from[std::size_t(yc) + 1];
-                const int k_high = high_from[std::size_t(yc)], k_high_end = high_from[std::size_t(yc) + 1];
-                if (k_low == k_low_end && k_high == k_high_end)
+                if (low_from[std::size_t(yc)] == low_from[std::size_t(yc) + 1]
+                    && high_from[std::size_t(yc)] == high_from[std::size_t(yc) + 1])
                     continue;   // no cell has a corner here
                 const unsigned char* row = row_at(yc, zb);
+                std::uint8_t* const fl = &flags[std::size_t(yc) * width];
                 if (contiguous) {
                     const unsigned char* v = row + 4 * std::size_t(x_first);
                     for (int u = 0; u < count; ++u)
-                        fl[u] = std::uint64_t(int(v[4 * u]) + int(v[4 * u + 1]) + int(v[4 * u + 2]) <= below);
+                        fl[u] = std::uint8_t(int(v[4 * u]) + int(v[4 * u + 1]) + int(v[4 * u + 2]) <= below);
                 } else {
                     for (int u = 0; u < count; ++u) {
                         const unsigned char* v = row + 4 * std::size_t(at[u]);
-                        fl[u] = std::uint64_t(int(v[0]) + int(v[1]) + int(v[2]) <= below);
+                        fl[u] = std::uint8_t(int(v[0]) + int(v[1]) + int(v[2]) <= below);
                     }
                 }
-                for (int k = k_low; k < k_low_end; ++k) {
-                    std::uint64_t* const dst = plane + std::size_t(k >> 6) * stride;
-                    const int shift = k & 63;
-                    for (int u = 0; u < count; ++u)
-                        dst[u] |= fl[u] << shift;
-                }
-                for (int k = k_high; k < k_high_end; ++k) {
-                    std::uint64_t* const dst = plane + (std::size_t(words) + std::size_t(k >> 6)) * stride;
-                    const int shift = k & 63;
-                    for (int u = 0; u < count; ++u)
-                        dst[u] |= fl[u] << shift;
+            }
+            std::uint64_t* const plane = masks + std::size_t(zb) * row_words * stride;
+            for (int high = 0; high < 2; ++high) {
+                const std::vector<int>& corner = high ? cy.high : cy.low;
+                for (int w = 0; w < words; ++w) {
+                    std::uint64_t* const dst = plane + (std::size_t(high * words) + std::size_t(w)) * stride;
+                    std::fill(dst, dst + width, std::uint64_t(0));
+                    for (int b = 0; b < 8 && 64 * w + 8 * b < n; ++b) {
+                        const int k0 = 64 * w + 8 * b, last = std::min(7, n - 1 - k0);
+                        std::uint8_t* const acc = bits.data();
+                        std::fill(acc, acc + width, std::uint8_t(0));
+                        for (int t = last; t >= 0; --t) {
+                            const std::uint8_t* const fl = &flags[std::size_t(corner[std::size_t(k0 + t)]) * width];
+                            for (std::size_t u = 0; u < width; ++u)
+                                acc[u] = std::uint8_t(acc[u] << 1 | fl[u]);
+                        }
+                        for (std::size_t u = 0; u < width; ++u)
+                            dst[u] |= std::uint64_t(acc[u]) << (8 * b);
+                    }
                 }
             }
         }
-    };
+    }
+};
+
+void IsoSurface::march_all(std::vector<int>* list, int i_begin, int i_end, EdgeSlots& edge_sets, int stamp_base,
+                           const Lattice* shared, const std::uint64_t* whole_masks)
+{
+    const int n = cells;
+    if (!volume || !volume->has_voxels() || n <= 0)
+        return;
+    const float h = cell_size;
+    const Volume& vol = *volume;
+    std::optional<Lattice> own;
+    if (!shared)
+        own.emplace(*this);
+    const Lattice& lattice = shared ? *shared : *own;
+    const AxisSamples& ax = lattice.ax;
+    const AxisSamples& bz = lattice.bz;
+    const AxisSamples& cy = lattice.cy;
+    const int words = lattice.words;
+    const std::size_t row_words = lattice.row_words;
+
+    const int i_first = std::max(0, i_begin), i_last = std::min(n, i_end) - 1;
+    if (i_last < i_first)
+        return;
+    const int nx = ax.size(), nb = bz.size();
+    int block = nx, first = 0, count = 0;
+    std::vector<std::uint64_t> own_masks;
+    if (whole_masks) {
+        count = nx;
+    } else {
+        int span = 1;
+        for (int i = 0; i < n; ++i)
+            span = std::max(span, ax.high[i] - ax.low[i] + 1);
+        // Wide blocks read each voxel row in long runs; the masks stay
+        // within a few MiB.
+        const std::size_t mask_budget = std::size_t(8) << 20;
+        const std::size_t per_position = std::size_t(nb) * row_words * sizeof(std::uint64_t);
+        const int wide = int(std::min<std::size_t>(std::size_t(nx), mask_budget / per_position));
+        // A slab needs the x positions of its own planes only: a block
+        // reaching past them would read voxels no cell here uses.
+        const int needed = ax.high[std::size_t(i_last)] - ax.low[std::size_t(i_first)] + 1;
+        block = std::min({nx, needed, std::max({32, 2 * span, wide})});
+        own_masks.resize(std::size_t(block) * nb * row_words);
+    }
+    const std::uint64_t* const masks = whole_masks ? whole_masks : own_masks.data();
+    auto mask_words = [&](std::size_t u, int zb) { return &masks[std::size_t(zb) * row_words * std::size_t(block) + u]; };
 
     const std::size_t side = std::size_t(n) + 1;
     if (edge_sets.along_a.size() != side * side) {
@@ -867,8 +908,11 @@ void IsoSurface::march_all(std::vector<int>* list, int i_begin, int i_end, EdgeS
     const std::uint64_t last_word = n % 64 ? (std::uint64_t(1) << (n % 64)) - 1 : ~std::uint64_t(0);
     double s[8];
     for (int i = std::max(0, i_begin); i < std::min(n, i_end); ++i) {
-        if (count == 0 || ax.low[i] < first || ax.high[i] >= first + count)
-            fill_block(ax.low[i]);
+        if (count == 0 || ax.low[i] < first || ax.high[i] >= first + count) {
+            first = ax.low[i];
+            count = std::min(block, nx - first);
+            lattice.fill(vol, own_masks.data(), block, first, count, 0, nb);
+        }
         const std::size_t u0 = std::size_t(ax.low[i] - first), u1 = std::size_t(ax.high[i] - first);
         const float a = float(i) * h;
         const int x0 = ax.coordinate[std::size_t(ax.low[i])], x1 = ax.coordinate[std::size_t(ax.high[i])];
@@ -935,8 +979,8 @@ bool near_plane(float rounded, float plane)
 // Runs work(item) for items 0 .. count - 1 on up to `threads` threads, each
 // taking the next item until none is left; work_on_thread() makes a thread's
 // work function, on its first item only (it may set up large buffers). The
-// program starts with OpenMP's idle threads sleeping, so a thread that is
-// done gives its core back at once.
+// program starts with OpenMP's idle threads spinning only briefly, so a
+// thread that is done soon gives its core back.
 template <class MakeWork>
 void share_items(int count, int threads, MakeWork work_on_thread)
 {
@@ -989,7 +1033,7 @@ void IsoSurface::march_slabs(std::vector<int>* list)
     // starting and joining threads would cost more than the marching, and
     // on a busy machine far more.
     const std::size_t grid = std::size_t(n) * std::size_t(n) * std::size_t(n);
-    const int threads = grid >= 2 * kShareFromVoxels ? omp_get_max_threads() : 1;
+    const int threads = grid >= kShareFromVoxels / 2 ? omp_get_max_threads() : 1;
     const int slabs = std::min(std::max(1, n / 4), 4 * threads);   // of four planes or more
     if (threads == 1 || slabs < 2) {
         EdgeSlots edge_sets;
@@ -997,6 +1041,21 @@ void IsoSurface::march_slabs(std::vector<int>* list)
         return;
     }
     auto plane_of = [&](int s) { return int(std::int64_t(n) * s / slabs); };
+    // The corner masks of the whole lattice, set on every core, spare each
+    // slab from reading its planes' voxel rows in short runs of its own.
+    const Lattice lattice(*this);
+    std::unique_ptr<std::uint64_t[]> whole_masks;
+    if (lattice.whole_mask_bytes() <= whole_mask_limit) {
+        whole_masks.reset(new std::uint64_t[lattice.whole_mask_bytes() / sizeof(std::uint64_t)]);
+        const int nx = lattice.ax.size(), nb = lattice.bz.size();
+        const int chunks = std::min(nb, 4 * threads);
+        share_items(chunks, threads, [&] {
+            return [&](int c) {
+                lattice.fill(*volume, whole_masks.get(), nx, 0, nx, int(std::int64_t(nb) * c / chunks),
+                             int(std::int64_t(nb) * (c + 1) / chunks));
+            };
+        });
+    }
     // Each slab's extractor, list and seam are made by the thread marching
     // it, in its own memory: side by side, the threads' appends would
     // keep taking cache lines from each other.
@@ -1018,7 +1077,8 @@ void IsoSurface::march_slabs(std::vector<int>* list)
                 p.cells = cells;
                 p.cell_size = cell_size;
                 p.iso = iso;
-                p.march_all(list ? &slab_list : nullptr, plane_of(s), plane_of(s + 1), edge_sets, s * (n + 2));
+                p.march_all(list ? &slab_list : nullptr, plane_of(s), plane_of(s + 1), edge_sets, s * (n + 2), &lattice,
+                            whole_masks.get());
                 // The planes as march_all places them: float(i) * h.
                 const float low = float(plane_of(s)) * cell_size, high = float(plane_of(s + 1)) * cell_size;
                 std::vector<unsigned char> side(p.mesh.vertices.size());   // bit 0 near low, bit 1 near high

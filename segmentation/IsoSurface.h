@@ -132,6 +132,10 @@ public:
     int cells = 0;                             // n
     float cell_size = 0;                       // 1/n
     float iso = 0;                             // 0..255 scale of the sample
+    // The most memory (bytes) the corner masks of the whole lattice may take
+    // when slabs are marched on several cores (a lattice of 512 cells a side
+    // takes 34 MB); beyond it each slab sets its own.
+    std::size_t whole_mask_limit = std::size_t(64) << 20;
 
     IsoSurface() = default;
 
@@ -174,8 +178,11 @@ private:
         std::vector<EdgeSlot> along_a, along_b[2], along_c[2];
     };
     // Marches the cells of planes i_begin <= i < i_end (along a), stamping
-    // edge slots with stamp_base plus the plane's number.
-    void march_all(std::vector<int>* list, int i_begin, int i_end, EdgeSlots& edge_sets, int stamp_base);
+    // edge slots with stamp_base plus the plane's number. A shared lattice
+    // with the masks of all x positions spares each slab its own.
+    struct Lattice;
+    void march_all(std::vector<int>* list, int i_begin, int i_end, EdgeSlots& edge_sets, int stamp_base,
+                   const Lattice* shared = nullptr, const std::uint64_t* whole_masks = nullptr);
     // Marches slabs of planes on every core, each into its own extractor,
     // and merges them in order into mesh and list: the vertices, faces and
     // list entries come out as one sweep over all cells makes them.

@@ -147,9 +147,10 @@ struct Surface {
     }
 };
 
-Surface extract(Volume& v, int cells, float iso)
+Surface extract(Volume& v, int cells, float iso, std::size_t whole_mask_limit = IsoSurface().whole_mask_limit)
 {
     IsoSurface s;
+    s.whole_mask_limit = whole_mask_limit;
     s.volume = &v;
     s.cells = cells;
     s.cell_size = 1.0f / float(cells);
@@ -175,12 +176,15 @@ TEST(ThreadCount, IsoSurfacesAreTheSameMeshOnOneAndEightThreads)
         float iso;
     };
     // Cells finer than, equal to and coarser than the voxels; slabs of one
-    // cell and of several.
+    // cell and of several; grids marched in one sweep and in slabs.
     for (const Case c : {Case{48, 128}, Case{23, 100}, Case{61, 140}, Case{8, 128}}) {
         const Surface one = with_threads(1, [&] { return extract(v, c.cells, c.iso); });
         EXPECT_GT(one.face_count, 50) << c.cells;
         EXPECT_TRUE(one == with_threads(8, [&] { return extract(v, c.cells, c.iso); })) << c.cells;
         EXPECT_TRUE(one == with_threads(3, [&] { return extract(v, c.cells, c.iso); })) << c.cells;
+        // Each slab setting its own corner masks, as for lattices too large
+        // to hold them all.
+        EXPECT_TRUE(one == with_threads(8, [&] { return extract(v, c.cells, c.iso, 0); })) << c.cells;
     }
 }
 
