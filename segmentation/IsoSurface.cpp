@@ -25,6 +25,17 @@ constexpr int corner_offset[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
                                      {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
 constexpr int edge_corner[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6},
                                     {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+// The axis each edge runs along (0: a, 1: b, 2: c).
+constexpr int edge_axis[12] = {0, 1, 0, 1, 0, 1, 0, 1, 2, 2, 2, 2};
+constexpr bool edge_axes_agree()
+{
+    for (int e = 0; e < 12; ++e)
+        for (int axis = 0; axis < 3; ++axis)
+            if ((corner_offset[edge_corner[e][0]][axis] != corner_offset[edge_corner[e][1]][axis]) != (axis == edge_axis[e]))
+                return false;
+    return true;
+}
+static_assert(edge_axes_agree(), "edge_axis must name the axis along which each edge's corners differ");
 
 // The edge table: an edge is crossed when its corners lie on different sides.
 struct EdgeTable {
@@ -348,19 +359,25 @@ constexpr double one_third = 0.3333333333333333;
 
 namespace {
 
-// Makes room for one more element, doubling the capacity as push_back
-// would, and advises huge pages for the new block.
+// The growing of room_for_one, kept out of the marching loops.
 template <class T>
-void room_for_one(std::vector<T>& list)
+[[gnu::noinline]] void grow_for_one(std::vector<T>& list)
 {
-    if (list.size() < list.capacity())
-        return;
     const std::size_t capacity = std::max<std::size_t>(1024, 2 * list.capacity());
     std::vector<T> bigger;
     bigger.reserve(capacity);
     prefer_huge_pages(bigger.data(), capacity * sizeof(T));
     bigger.insert(bigger.end(), list.begin(), list.end());
     list.swap(bigger);
+}
+
+// Makes room for one more element, doubling the capacity as push_back
+// would, and advises huge pages for the new block.
+template <class T>
+inline void room_for_one(std::vector<T>& list)
+{
+    if (list.size() == list.capacity())
+        grow_for_one(list);
 }
 
 // Voxel coordinate sampled at cell position p on an axis of `side` voxels.
@@ -679,11 +696,19 @@ void IsoSurface::march_cell(float a, float b, float c, float h, const double* s,
     Vector point[12];
     bool near[12];
     int faces[12];
-    int index[12];
-    for (int e = 0; e < 12; ++e) {
-        index[e] = -1;
-        if (!(mask & (1 << e)))
-            continue;
+    int index[12] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    // The cell's sides along a, b and c, rounded as the points are.
+    const float base[3] = {a, b, c};
+    int low[3], high[3];
+    for (int axis = 0; axis < 3; ++axis) {
+        low[axis] = rounded_int(base[axis]);
+        high[axis] = rounded_int(float(base[axis] + double(h)));
+    }
+    // The sweep's cells are far larger than a rounding step; a lone cell
+    // is taken to touch every face.
+    const bool touches_all = !edge_slots || double(h) * 100000.0 < 8.0;
+    for (int bits = mask; bits; bits &= bits - 1) {
+        const int e = __builtin_ctz(unsigned(bits));
         const int c0 = edge_corner[e][0], c1 = edge_corner[e][1];
         const double t = s[c1] == s[c0] ? 0.5 : (double(iso) - s[c0]) / (s[c1] - s[c0]);
         const int* o0 = corner_offset[c0];
@@ -692,20 +717,16 @@ void IsoSurface::march_cell(float a, float b, float c, float h, const double* s,
                           float(b + double(h) * (o0[1] + t * (o1[1] - o0[1]))),
                           float(c + double(h) * (o0[2] + t * (o1[2] - o0[2]))));
         // Within one rounding step of either end, along the edge's axis.
-        const int axis = o0[0] != o1[0] ? 0 : o0[1] != o1[1] ? 1 : 2;
-        const float base = axis == 0 ? a : axis == 1 ? b : c;
+        const int axis = edge_axis[e];
         const int at = rounded_int(point[e][axis]);
-        const int low = rounded_int(base), high = rounded_int(float(base + double(h)));
-        const bool near_low = std::abs(at - low) <= 1, near_high = std::abs(at - high) <= 1;
+        const bool near_low = std::abs(at - low[axis]) <= 1, near_high = std::abs(at - high[axis]) <= 1;
         near[e] = near_low || near_high;
         // The cube faces the point lies on, taking a point within rounding
         // of a corner to lie on the corner's faces too. Another cell can
         // make one of this cell's triangles only if it shares a cube face
         // (or an edge or corner of one) holding all three points: the
-        // table of faces made needs no other triangles. The sweep's cells
-        // are far larger than a rounding step; a lone cell is taken to
-        // touch every face.
-        faces[e] = !edge_slots || double(h) * 100000.0 < 8.0 ? 63
+        // table of faces made needs no other triangles.
+        faces[e] = touches_all ? 63
                    : edge_faces.edge[e] | (near_low ? edge_faces.low_end[e] : 0) | (near_high ? edge_faces.high_end[e] : 0);
     }
 
