@@ -1,6 +1,8 @@
 #include "Platform.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <fstream>
 #include <cstdlib>
 #include <malloc.h>
@@ -91,7 +93,13 @@ void rerun_with_start_settings(char** argv)
         setenv("GOMP_SPINCOUNT", kIdleThreadSpins, 1);
     std::fflush(stdout);
     std::fflush(stderr);
-    execv("/proc/self/exe", argv);
+    // The program's own file, by its real path: started through
+    // /proc/self/exe it would be listed as "exe" by ps, top and pkill.
+    std::error_code error;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe", error).string();
+    if (!error && !self.empty())
+        execv(self.c_str(), argv);
+    execv("/proc/self/exe", argv);   // the file is gone or renamed
     // Not started again: carry on with the environment as it was.
     put_environment("GLIBC_TUNABLES", tunables_before ? saved_tunables.c_str() : nullptr);
     put_environment("GOMP_SPINCOUNT", spin_before ? saved_spin.c_str() : nullptr);

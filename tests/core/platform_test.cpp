@@ -39,7 +39,10 @@ TEST(PlatformRerun, DISABLED_ProbePrintsItsEnvironment)
 {
     const char* tunables = std::getenv("GLIBC_TUNABLES");
     const char* spin = std::getenv("GOMP_SPINCOUNT");
-    std::fprintf(stderr, "probe tunables=[%s] spin=[%s]\n", tunables ? tunables : "", spin ? spin : "");
+    std::string name;   // as ps and pkill list the process
+    std::getline(std::ifstream("/proc/self/comm"), name);
+    std::fprintf(stderr, "probe tunables=[%s] spin=[%s] name=[%s]\n", tunables ? tunables : "", spin ? spin : "",
+                 name.c_str());
     std::fflush(stderr);
     std::_Exit(0);
 }
@@ -52,10 +55,10 @@ bool kernel_offers_huge_pages()
     return modes.find("[always]") != std::string::npos || modes.find("[madvise]") != std::string::npos;
 }
 
-// The program starts again once with huge pages asked for and briefly
-// spinning OpenMP threads, keeping the settings it was given and its
-// arguments, and never loops; settings already there, or a start already
-// tried, leave it running as it is.
+// The program starts again once, under its own name, with huge pages asked
+// for and briefly spinning OpenMP threads, keeping the settings it was
+// given and its arguments, and never loops; settings already there, or a
+// start already tried, leave it running as it is.
 TEST(PlatformRerunDeathTest, StartsAgainOnceWithItsSettings)
 {
     if (!kernel_offers_huge_pages())
@@ -69,11 +72,16 @@ TEST(PlatformRerunDeathTest, StartsAgainOnceWithItsSettings)
         const char* expected;   // stderr of the run
         int code;
     } cases[] = {
-        {nullptr, nullptr, nullptr, false, "^probe tunables=\\[glibc\\.malloc\\.hugetlb=1\\] spin=\\[10000\\]\n$", 0},
-        {nullptr, nullptr, "500", false, "^probe tunables=\\[glibc\\.malloc\\.hugetlb=1\\] spin=\\[500\\]\n$", 0},
+        {nullptr, nullptr, nullptr, false,
+         "^probe tunables=\\[glibc\\.malloc\\.hugetlb=1\\] spin=\\[10000\\] name=\\[platform_test\\]\n$", 0},
+        {nullptr, nullptr, "500", false,
+         "^probe tunables=\\[glibc\\.malloc\\.hugetlb=1\\] spin=\\[500\\] name=\\[platform_test\\]\n$", 0},
         {"glibc.malloc.trim_threshold=4000000", "active", nullptr, false,
-         "^probe tunables=\\[glibc\\.malloc\\.trim_threshold=4000000:glibc\\.malloc\\.hugetlb=1\\] spin=\\[\\]\n$", 0},
-        {"glibc.malloc.hugetlb=0", nullptr, nullptr, false, "^probe tunables=\\[glibc\\.malloc\\.hugetlb=0\\] spin=\\[10000\\]\n$", 0},
+         "^probe tunables=\\[glibc\\.malloc\\.trim_threshold=4000000:glibc\\.malloc\\.hugetlb=1\\] spin=\\[\\] "
+         "name=\\[platform_test\\]\n$",
+         0},
+        {"glibc.malloc.hugetlb=0", nullptr, nullptr, false,
+         "^probe tunables=\\[glibc\\.malloc\\.hugetlb=0\\] spin=\\[10000\\] name=\\[platform_test\\]\n$", 0},
         {"glibc.malloc.hugetlb=0", "active", nullptr, false, "^not started again\n$", 7},
         {"glibc.malloc.hugetlb=0", nullptr, "500", false, "^not started again\n$", 7},
         {nullptr, nullptr, nullptr, true, "^not started again\n$", 7},
