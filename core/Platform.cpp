@@ -1,10 +1,10 @@
 #include "Platform.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
-#include <fstream>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
 #include <malloc.h>
 #include <unistd.h>
 
@@ -42,9 +42,6 @@ std::string tunables_with_huge_pages(const char* current)
                        : now + ":glibc.malloc.hugetlb=1";
 }
 
-namespace {
-
-// "always" or "madvise" selected: malloc's madvise then gets huge pages.
 bool kernel_offers_huge_pages()
 {
     std::ifstream in("/sys/kernel/mm/transparent_hugepage/enabled");
@@ -53,8 +50,6 @@ bool kernel_offers_huge_pages()
     return modes.find("[always]") != std::string::npos
         || modes.find("[madvise]") != std::string::npos;
 }
-
-} // namespace
 
 namespace {
 

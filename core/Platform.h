@@ -40,6 +40,10 @@ void rerun_with_start_settings(char** argv);
 // The GOMP_SPINCOUNT given at start-up: busy-wait rounds of an idle thread.
 constexpr const char* kIdleThreadSpins = "10000";
 
+// Whether the kernel gives transparent huge pages to memory that asks for
+// them ("always" or "madvise" selected).
+bool kernel_offers_huge_pages();
+
 // The GLIBC_TUNABLES value that asks for huge pages, keeping the settings
 // already in `current` (null or empty when none); empty when `current`
 // already says how huge pages are to be used.

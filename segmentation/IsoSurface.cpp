@@ -764,6 +764,9 @@ struct IsoSurface::Lattice {
     // The cells whose low (high) corner lies at each c position: a run of
     // k, as the positions never fall with k.
     std::vector<int> low_from, high_from;
+    // The masks of all x positions (see fill, block = ax.size()), set once
+    // for all slabs; null: each march sets its own for the positions it needs.
+    std::unique_ptr<std::uint64_t[]> whole;
 
     explicit Lattice(const IsoSurface& iso)
         : n(iso.cells), ax(n, iso.cell_size, iso.volume->texwidth), bz(n, iso.cell_size, iso.volume->texdepth),
@@ -869,7 +872,7 @@ struct IsoSurface::Lattice {
 };
 
 void IsoSurface::march_all(std::vector<int>* list, int i_begin, int i_end, EdgeSlots& edge_sets, int stamp_base,
-                           const Lattice* shared, const std::uint64_t* whole_masks)
+                           const Lattice* shared)
 {
     const int n = cells;
     if (!volume || !volume->has_voxels() || n <= 0)
@@ -890,6 +893,7 @@ void IsoSurface::march_all(std::vector<int>* list, int i_begin, int i_end, EdgeS
     if (i_last < i_first)
         return;
     const int nx = ax.size(), nb = bz.size();
+    const std::uint64_t* const whole_masks = lattice.whole.get();
     int block = nx, first = 0, count = 0;
     std::vector<std::uint64_t> own_masks;
     if (whole_masks) {
@@ -1050,7 +1054,7 @@ void IsoSurface::march_slabs(std::vector<int>* list)
     const int n = cells;
     if (!volume || !volume->has_voxels() || n <= 0)
         return;
-    // Small grids of cells (under about 50^3) are marched in one sweep:
+    // Small grids of cells (under 32^3) are marched in one sweep:
     // starting and joining threads would cost more than the marching, and
     // on a busy machine far more.
     const std::size_t grid = std::size_t(n) * std::size_t(n) * std::size_t(n);
@@ -1064,15 +1068,14 @@ void IsoSurface::march_slabs(std::vector<int>* list)
     auto plane_of = [&](int s) { return int(std::int64_t(n) * s / slabs); };
     // The corner masks of the whole lattice, set on every core, spare each
     // slab from reading its planes' voxel rows in short runs of its own.
-    const Lattice lattice(*this);
-    std::unique_ptr<std::uint64_t[]> whole_masks;
+    Lattice lattice(*this);
     if (lattice.whole_mask_bytes() <= whole_mask_limit) {
-        whole_masks.reset(new std::uint64_t[lattice.whole_mask_bytes() / sizeof(std::uint64_t)]);
+        lattice.whole.reset(new std::uint64_t[lattice.whole_mask_bytes() / sizeof(std::uint64_t)]);
         const int nx = lattice.ax.size(), nb = lattice.bz.size();
         const int chunks = std::min(nb, 4 * threads);
         share_items(chunks, threads, [&] {
             return [&](int c) {
-                lattice.fill(*volume, whole_masks.get(), nx, 0, nx, int(std::int64_t(nb) * c / chunks),
+                lattice.fill(*volume, lattice.whole.get(), nx, 0, nx, int(std::int64_t(nb) * c / chunks),
                              int(std::int64_t(nb) * (c + 1) / chunks));
             };
         });
@@ -1098,8 +1101,7 @@ void IsoSurface::march_slabs(std::vector<int>* list)
                 p.cells = cells;
                 p.cell_size = cell_size;
                 p.iso = iso;
-                p.march_all(list ? &slab_list : nullptr, plane_of(s), plane_of(s + 1), edge_sets, s * (n + 2), &lattice,
-                            whole_masks.get());
+                p.march_all(list ? &slab_list : nullptr, plane_of(s), plane_of(s + 1), edge_sets, s * (n + 2), &lattice);
                 // The planes as march_all places them: float(i) * h.
                 const float low = float(plane_of(s)) * cell_size, high = float(plane_of(s + 1)) * cell_size;
                 std::vector<unsigned char> side(p.mesh.vertices.size());   // bit 0 near low, bit 1 near high

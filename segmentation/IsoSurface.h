@@ -179,10 +179,11 @@ private:
     };
     // Marches the cells of planes i_begin <= i < i_end (along a), stamping
     // edge slots with stamp_base plus the plane's number. A shared lattice
-    // with the masks of all x positions spares each slab its own.
+    // (with the masks of all x positions, when they fit) spares each slab
+    // its own.
     struct Lattice;
     void march_all(std::vector<int>* list, int i_begin, int i_end, EdgeSlots& edge_sets, int stamp_base,
-                   const Lattice* shared = nullptr, const std::uint64_t* whole_masks = nullptr);
+                   const Lattice* shared = nullptr);
     // Marches slabs of planes on every core, each into its own extractor,
     // and merges them in order into mesh and list: the vertices, faces and
     // list entries come out as one sweep over all cells makes them.

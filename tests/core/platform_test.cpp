@@ -47,14 +47,6 @@ TEST(PlatformRerun, DISABLED_ProbePrintsItsEnvironment)
     std::_Exit(0);
 }
 
-bool kernel_offers_huge_pages()
-{
-    std::ifstream in("/sys/kernel/mm/transparent_hugepage/enabled");
-    std::string modes;
-    std::getline(in, modes);
-    return modes.find("[always]") != std::string::npos || modes.find("[madvise]") != std::string::npos;
-}
-
 // The program starts again once, under its own name, with huge pages asked
 // for and briefly spinning OpenMP threads, keeping the settings it was
 // given and its arguments, and never loops; settings already there, or a
