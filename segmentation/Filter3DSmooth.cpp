@@ -219,7 +219,9 @@ void smooth(unsigned char* rgba, int w, int h, int d, const std::vector<double>&
         return edges.get() + (2 * std::size_t(a) * std::size_t(r) + slot) * plane;
     };
 
-#pragma omp parallel num_threads(runs)
+    // The whole team, not `runs` threads: a smaller team would make OpenMP
+    // end the spare threads and start them again for the next full loop.
+#pragma omp parallel if (runs > 1)
     {
 #pragma omp for schedule(static)
         for (int r = 0; r < runs; ++r) {

@@ -1001,18 +1001,20 @@ bool near_plane(float rounded, float plane)
     return std::abs(rounded_int(rounded) - rounded_int(plane)) <= 2;
 }
 
-// Runs work(item) for items 0 .. count - 1 on up to `threads` threads, each
-// taking the next item until none is left; work_on_thread() makes a thread's
-// work function, on its first item only (it may set up large buffers). The
-// program starts with OpenMP's idle threads spinning only briefly, so a
-// thread that is done soon gives its core back.
+// Runs work(item) for items 0 .. count - 1, on the calling thread alone
+// when threads is 1, else on every thread, each taking the next item until
+// none is left; work_on_thread() makes a thread's work function, on its
+// first item only (it may set up large buffers). The program starts with
+// OpenMP's idle threads spinning only briefly, so a thread that is done
+// soon gives its core back. The team is never cut to the item count: a
+// team smaller than the last one makes OpenMP end the spare threads, and
+// the next full team starts them again (milliseconds each time).
 template <class MakeWork>
 void share_items(int count, int threads, MakeWork work_on_thread)
 {
     if (count <= 0)
         return;
-    threads = std::max(1, std::min(threads, count));
-#pragma omp parallel num_threads(threads)
+#pragma omp parallel if (threads > 1 && count > 1)
     {
         std::optional<decltype(work_on_thread())> work;
 #pragma omp for schedule(dynamic, 1)

@@ -3,10 +3,14 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "Filter3D.h"
 #include "Floodfill.h"
@@ -186,6 +190,56 @@ TEST(ThreadCount, IsoSurfacesAreTheSameMeshOnOneAndEightThreads)
         // to hold them all.
         EXPECT_TRUE(one == with_threads(8, [&] { return extract(v, c.cells, c.iso, 0); })) << c.cells;
     }
+}
+
+// The kernel thread ids of a full OpenMP team.
+std::set<long> team_thread_ids()
+{
+    std::set<long> ids;
+#pragma omp parallel
+    {
+        const long id = long(syscall(SYS_gettid));
+#pragma omp critical(team_thread_ids)
+        ids.insert(id);
+    }
+    return ids;
+}
+
+// Work with fewer pieces than threads still runs on the whole team: a team
+// smaller than the last one makes OpenMP end the threads left out, and the
+// next full team starts new ones, which costs milliseconds each time.
+TEST(ThreadCount, WorkWithFewPiecesKeepsTheThreads)
+{
+    // Eight planes: a size-5 filter writes four, fewer than the threads.
+    Volume thin = textured_volume(128, 128, 8, 5);
+    // A surface of 4 to 8 blocks of 65,536 faces, linked on the threads.
+    Volume wide = textured_volume(64, 64, 64, 13);
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"gaussian over four planes",
+         [&] {
+             Filter3D f;
+             f.volume = &thin;
+             f.gaussian(5, 5 / 4.9);
+         }},
+        {"iso-surface of five blocks of faces",
+         [&] {
+             const Surface s = extract(wide, 60, 128);
+             EXPECT_GE(s.face_count, 4 << 16);
+             EXPECT_LT(s.face_count, 8 << 16);
+         }},
+    };
+    with_threads(8, [&] {
+        for (const Case& c : cases) {
+            const std::set<long> before = team_thread_ids();
+            ASSERT_EQ(before.size(), 8u);
+            c.run();
+            EXPECT_EQ(before, team_thread_ids()) << c.name;
+        }
+    });
 }
 
 } // namespace
