@@ -184,10 +184,7 @@ bool VolIO::load_RAW(const QString& path, int mode)
                         && res[1] == loaded.texheight;
     // Slices are read and converted in batches, each slice by one thread
     // with its own reads at its own offset; the dialog is stepped and
-    // polled for every slice before its batch. Each thread takes the same
-    // run of every batch on every load: a reload into the kept block then
-    // writes lines its core's cache is likely to hold still (grey 256^3
-    // loads a quarter faster than with slices taken as threads come free).
+    // polled for every slice before its batch.
     const int batch = 8 * omp_get_max_threads();
     int done = 0;
     bool failed = false;
@@ -207,7 +204,7 @@ bool VolIO::load_RAW(const QString& path, int mode)
 #pragma omp parallel if (worth_sharing(plane / 4 * std::size_t(end - done)))
             {
                 std::vector<unsigned char> data(direct ? 0 : slice_bytes);
-#pragma omp for schedule(static)
+#pragma omp for schedule(dynamic, 1)
                 for (int s = done; s < end; ++s) {
                     unsigned char* target = direct ? loaded.voxels + std::size_t(zoff + s) * plane : data.data();
                     bool ok = read_at(fd, target, slice_bytes, std::int64_t(s) * std::int64_t(slice_bytes));
