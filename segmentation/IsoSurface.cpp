@@ -810,26 +810,25 @@ struct IsoSurface::Lattice {
         for (int u = 0; u < count; ++u)
             offsets[std::size_t(u)] = std::uint32_t(ax.coordinate[std::size_t(first + u)]);
         const std::uint32_t* const at = offsets.data();
-        // A narrow block reads a short run of each voxel row, too short for
-        // the hardware to fetch ahead: the runs a few rows on are asked for
-        // early, so that their cache misses overlap.
+        // The runs of voxel rows a few rows on are asked for early, so that
+        // their cache misses overlap: the hardware fetches ahead within a
+        // run but not across the jumps between runs (a narrow block's short
+        // runs, rows and planes skipped by a coarse lattice), where the
+        // reading would wait for memory each time.
         const std::size_t run_begin = 4 * std::size_t(x_first);
         const std::size_t run_end = 4 * (std::size_t(ax.coordinate[std::size_t(first + count - 1)]) + 1);
-        const bool fetch_ahead = run_end - run_begin <= 512;
         constexpr int ahead = 8;
         auto row_at = [&](int yc, int zb) {
             return vol.voxels + 4 * vol.index64(0, cy.coordinate[std::size_t(yc)], bz.coordinate[std::size_t(zb)]);
         };
         for (int zb = zb_begin; zb < zb_end; ++zb) {
             for (int yc = 0; yc < nc; ++yc) {
-                if (fetch_ahead) {
-                    const int later = yc + ahead < nc ? yc + ahead : zb + 1 < zb_end ? yc + ahead - nc : -1;
-                    if (later >= 0) {
-                        const unsigned char* r = row_at(later, yc + ahead < nc ? zb : zb + 1);
-                        for (std::size_t p = run_begin; p < run_end; p += 64)
-                            __builtin_prefetch(r + p);
-                        __builtin_prefetch(r + run_end - 1);
-                    }
+                const int later = yc + ahead < nc ? yc + ahead : zb + 1 < zb_end ? yc + ahead - nc : -1;
+                if (later >= 0) {
+                    const unsigned char* r = row_at(later, yc + ahead < nc ? zb : zb + 1);
+                    for (std::size_t p = run_begin; p < run_end; p += 64)
+                        __builtin_prefetch(r + p);
+                    __builtin_prefetch(r + run_end - 1);
                 }
                 if (low_from[std::size_t(yc)] == low_from[std::size_t(yc) + 1]
                     && high_from[std::size_t(yc)] == high_from[std::size_t(yc) + 1])
