@@ -1007,7 +1007,7 @@ bool near_plane(float rounded, float plane)
 // OpenMP's idle threads spinning only briefly, so a thread that is done
 // soon gives its core back. The team is never cut to the item count: a
 // team smaller than the last one makes OpenMP end the spare threads, and
-// the next full team starts them again (milliseconds each time).
+// the next full team starts them again (half a millisecond or more).
 template <class MakeWork>
 void share_items(int count, int threads, MakeWork work_on_thread)
 {
