@@ -207,7 +207,7 @@ std::set<long> team_thread_ids()
 
 // Work with fewer pieces than threads still runs on the whole team: a team
 // smaller than the last one makes OpenMP end the threads left out, and the
-// next full team starts new ones, which costs milliseconds each time.
+// next full team starts new ones, half a millisecond or more each time.
 TEST(ThreadCount, WorkWithFewPiecesKeepsTheThreads)
 {
     // Eight planes: a size-5 filter writes four, fewer than the threads.
@@ -225,7 +225,7 @@ TEST(ThreadCount, WorkWithFewPiecesKeepsTheThreads)
              f.volume = &thin;
              f.gaussian(5, 5 / 4.9);
          }},
-        {"iso-surface of five blocks of faces",
+        {"iso-surface of four to eight blocks of faces",
          [&] {
              const Surface s = extract(wide, 60, 128);
              EXPECT_GE(s.face_count, 4 << 16);
