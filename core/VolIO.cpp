@@ -184,8 +184,11 @@ bool VolIO::load_RAW(const QString& path, int mode)
                         && res[1] == loaded.texheight;
     // Slices are read and converted in batches, each slice by one thread
     // with its own reads at its own offset; the dialog is stepped and
-    // polled for every slice before its batch.
-    const int batch = 8 * omp_get_max_threads();
+    // polled for every slice before its batch. A batch holds at least 32 MB
+    // of the file (the end of each batch waits for its slowest slice), and
+    // at least eight slices a thread.
+    const int batch = int(std::max<std::size_t>(std::size_t(8) * std::size_t(omp_get_max_threads()),
+                                                (std::size_t(32) << 20) / std::max<std::size_t>(slice_bytes, 1)));
     int done = 0;
     bool failed = false;
     {
