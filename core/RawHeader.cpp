@@ -87,8 +87,7 @@ float little_endian_float(const unsigned char* b)
 // Each of n grey bytes at s becomes the four equal bytes of a voxel at p.
 // The stores stream past the caches: the block is larger than they are and
 // is not read again soon, and streaming spares reading every line before it
-// is overwritten (a fifth off a 256^3 load). The caller fences once its
-// slice is written.
+// is overwritten. convert_slice fences once its slice is written.
 void grey_to_rgba(unsigned char* p, const unsigned char* s, int n)
 {
     int x = 0;
