@@ -17,4 +17,7 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$build" -j "$jobs"
 
 cd "$build"
-xvfb-run -a -s "-screen 0 1600x1200x24" ctest --output-on-failure -j "$jobs" "$@"
+# -noreset: by default the server resets whenever its last client leaves,
+# and a test connecting during that reset fails to open the display (seen
+# under load: 4 and 17 of 960 connections; none with -noreset).
+xvfb-run -a -s "-screen 0 1600x1200x24 -noreset" ctest --output-on-failure -j "$jobs" "$@"
