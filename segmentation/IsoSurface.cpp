@@ -823,7 +823,11 @@ struct IsoSurface::Lattice {
         };
         for (int zb = zb_begin; zb < zb_end; ++zb) {
             for (int yc = 0; yc < nc; ++yc) {
-                const int later = yc + ahead < nc ? yc + ahead : zb + 1 < zb_end ? yc + ahead - nc : -1;
+                // In the next plane when this one ends first; a plane of
+                // fewer rows than that is not fetched ahead.
+                const int later = yc + ahead < nc                                    ? yc + ahead
+                                  : zb + 1 < zb_end && yc + ahead - nc < nc ? yc + ahead - nc
+                                                                             : -1;
                 if (later >= 0) {
                     const unsigned char* r = row_at(later, yc + ahead < nc ? zb : zb + 1);
                     for (std::size_t p = run_begin; p < run_end; p += 64)

@@ -338,6 +338,31 @@ TEST(IsoSurfaceExtraction, MatchesIndependentScanAndCellByCellMarch)
     }
 }
 
+// Cells on either side of an edge interpolate along it in opposite
+// directions, which can round the same point apart: at these levels, an edge
+// between samples of 0 and 1/3 (a red value of 1) gets a vertex near
+// 0.249875 of the volume's side, which one direction rounds down and the
+// other up. Each cell's own rounding decides its vertices.
+TEST(IsoSurfaceExtraction, EdgesRoundedApartBothWaysMatchCellByCellMarch)
+{
+    const struct {
+        int cells;
+        float level;
+    } cases[] = {{2, 0.166703328f}, {4, 0.166753337f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cells);
+        std::mt19937 random(unsigned(c.cells));
+        std::bernoulli_distribution red(0.5);
+        Volume v = grey_volume(9, 9, 9, [](int, int, int) { return 0.0; });
+        for (std::size_t i = 0; i < v.voxel_count(); ++i)
+            v.voxels[4 * i] = red(random) ? 1 : 0;
+        IsoSurface iso;
+        const std::vector<int> list = extract(iso, v, c.cells, c.level);
+        EXPECT_GT(iso.mesh.face_count, 20);
+        expect_cell_by_cell_march(v, c.cells, c.level, iso, list);
+    }
+}
+
 // Rows of more than 64 cells, x positions that skip voxels or repeat them,
 // and rows whose every cell lies inside or outside: the sweep rules cells
 // out by whole rows and words, and must keep each crossed one, up to the
