@@ -93,6 +93,20 @@ struct EdgePlaces {
 };
 constexpr EdgePlaces edge_place;
 
+// Whether some cell runs an edge along each axis from its high end to its
+// low end (the cells on either side of such an edge interpolate it in
+// opposite directions).
+struct AxisRuns {
+    bool backward[3];
+    constexpr AxisRuns() : backward()
+    {
+        for (int e = 0; e < 12; ++e)
+            if (corner_offset[edge_corner[e][0]][edge_axis[e]] > corner_offset[edge_corner[e][1]][edge_axis[e]])
+                backward[edge_axis[e]] = true;
+    }
+};
+constexpr AxisRuns axis_runs;
+
 // The triangle table: up to five triangles of edge numbers per cube index.
 const signed char tri_table[256][16] = {
 {-1},
@@ -402,9 +416,17 @@ int rounded_int(float v)
     return int(double(v) * 100000.0 + 0.5);
 }
 
+constexpr int kExactScaledCounts = 1000000;
+
+// The float nearest rounded_int(v) / 1e5. For the values a point in the
+// unit cube gives, multiplying by 1e-5 instead gives the same float (the two
+// doubles can differ in their last bit, never across a float's rounding
+// boundary: checked for every count up to a million by the tests), without
+// the division's wait.
 float rounded_value(float v)
 {
-    return float(rounded_int(v) / 100000.0);
+    const int r = rounded_int(v);
+    return r >= 0 && r <= kExactScaledCounts ? float(r * 1e-5) : float(r / 100000.0);
 }
 
 std::size_t mix(std::uint64_t h)
@@ -489,6 +511,11 @@ void IsoVertexTable::grow()
         }
 }
 
+float iso_rounded(float v)
+{
+    return rounded_value(v);
+}
+
 double iso_interpolate(float p1, float p2, float v)
 {
     if (p2 == p1)
@@ -544,7 +571,7 @@ void IsoSurface::polygonise_cell(float a, float b, float c, float h, std::vector
     flush_pending();
 }
 
-int IsoSurface::vertex_index(const Vector& point, bool near_corner, EdgeSlot* slot, int stamp)
+int IsoSurface::vertex_index(const Vector& point, bool near_corner, EdgeSlot* slot, int stamp, int marks)
 {
     const float x = rounded_value(point.x), y = rounded_value(point.y), z = rounded_value(point.z);
     const int next = int(mesh.vertices.size());
@@ -564,7 +591,7 @@ int IsoSurface::vertex_index(const Vector& point, bool near_corner, EdgeSlot* sl
             index = vertex_keys.find_or_add(x, y, z, IsoVertexTable::hash(x, y, z), next);
         else if (!unlisted_keys_ || (index = vertex_keys.find(x, y, z, IsoVertexTable::hash(x, y, z))) < 0)
             index = next;
-        *slot = EdgeSlot{stamp, index};
+        *slot = EdgeSlot{stamp, index, marks};
     } else {
         index = vertex_keys.find_or_add(x, y, z, IsoVertexTable::hash(x, y, z), next);
         if (index == next)
@@ -575,17 +602,20 @@ int IsoSurface::vertex_index(const Vector& point, bool near_corner, EdgeSlot* sl
 
     // New vertex: the normal is needed only now, from the unrounded point.
     // The six voxels are located before any is read, so that their cache
-    // misses overlap.
+    // misses overlap; each axis has three voxel coordinates (the point's,
+    // one cell below and one above), found once.
     const float d = cell_size;
     const Volume& vol = *volume;
-    const float at[6][3] = {{point.x - d, point.y, point.z}, {point.x + d, point.y, point.z},
-                            {point.x, point.y - d, point.z}, {point.x, point.y + d, point.z},
-                            {point.x, point.y, point.z - d}, {point.x, point.y, point.z + d}};
-    const unsigned char* voxel[6];
-    for (int q = 0; q < 6; ++q)
-        voxel[q] = vol.voxels + 4 * vol.index64(sample_coordinate(at[q][0], cells, vol.texwidth),
-                                                sample_coordinate(at[q][2], cells, vol.texheight),
-                                                sample_coordinate(at[q][1], cells, vol.texdepth));
+    const int xs[3] = {sample_coordinate(point.x - d, cells, vol.texwidth), sample_coordinate(point.x, cells, vol.texwidth),
+                       sample_coordinate(point.x + d, cells, vol.texwidth)};
+    const int ys[3] = {sample_coordinate(point.z - d, cells, vol.texheight), sample_coordinate(point.z, cells, vol.texheight),
+                       sample_coordinate(point.z + d, cells, vol.texheight)};
+    const int zs[3] = {sample_coordinate(point.y - d, cells, vol.texdepth), sample_coordinate(point.y, cells, vol.texdepth),
+                       sample_coordinate(point.y + d, cells, vol.texdepth)};
+    const unsigned char* const voxel[6] = {
+        vol.voxels + 4 * vol.index64(xs[0], ys[1], zs[1]), vol.voxels + 4 * vol.index64(xs[2], ys[1], zs[1]),
+        vol.voxels + 4 * vol.index64(xs[1], ys[1], zs[0]), vol.voxels + 4 * vol.index64(xs[1], ys[1], zs[2]),
+        vol.voxels + 4 * vol.index64(xs[1], ys[0], zs[1]), vol.voxels + 4 * vol.index64(xs[1], ys[2], zs[1])};
     double s[6];
     for (int q = 0; q < 6; ++q)
         s[q] = double(voxel[q][0] + voxel[q][1] + voxel[q][2]) * one_third;
@@ -684,69 +714,6 @@ void IsoSurface::forget_keys()
     flushed_faces_ = 0;
 }
 
-void IsoSurface::march_cell(float a, float b, float c, float h, const double* s, int cube, int voxel_index,
-                            std::vector<int>* list, EdgeSlot* const* edge_slots, const int* stamps)
-{
-    const int mask = edge_table.mask[cube];
-    if (list) {
-        room_for_one(*list);
-        list->push_back(voxel_index);
-    }
-
-    Vector point[12];
-    bool near[12];
-    int faces[12];
-    int index[12] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-    // The cell's sides along a, b and c, rounded as the points are.
-    const float base[3] = {a, b, c};
-    int low[3], high[3];
-    for (int axis = 0; axis < 3; ++axis) {
-        low[axis] = rounded_int(base[axis]);
-        high[axis] = rounded_int(float(base[axis] + double(h)));
-    }
-    // The sweep's cells are far larger than a rounding step; a lone cell
-    // is taken to touch every face.
-    const bool touches_all = !edge_slots || double(h) * 100000.0 < 8.0;
-    for (int bits = mask; bits; bits &= bits - 1) {
-        const int e = __builtin_ctz(unsigned(bits));
-        const int c0 = edge_corner[e][0], c1 = edge_corner[e][1];
-        const double t = s[c1] == s[c0] ? 0.5 : (double(iso) - s[c0]) / (s[c1] - s[c0]);
-        const int* o0 = corner_offset[c0];
-        const int* o1 = corner_offset[c1];
-        point[e] = Vector(float(a + double(h) * (o0[0] + t * (o1[0] - o0[0]))),
-                          float(b + double(h) * (o0[1] + t * (o1[1] - o0[1]))),
-                          float(c + double(h) * (o0[2] + t * (o1[2] - o0[2]))));
-        // Within one rounding step of either end, along the edge's axis.
-        const int axis = edge_axis[e];
-        const int at = rounded_int(point[e][axis]);
-        const bool near_low = std::abs(at - low[axis]) <= 1, near_high = std::abs(at - high[axis]) <= 1;
-        near[e] = near_low || near_high;
-        // The cube faces the point lies on, taking a point within rounding
-        // of a corner to lie on the corner's faces too. Another cell can
-        // make one of this cell's triangles only if it shares a cube face
-        // (or an edge or corner of one) holding all three points: the
-        // table of faces made needs no other triangles.
-        faces[e] = touches_all ? 63
-                   : edge_faces.edge[e] | (near_low ? edge_faces.low_end[e] : 0) | (near_high ? edge_faces.high_end[e] : 0);
-    }
-
-    const signed char* row = tri_table[cube];
-    int made[15], made_count = 0;   // this cell's triangles with a vertex near a corner
-    for (int t = 0; t < 15 && row[t] >= 0; t += 3) {
-        int v[3];
-        for (int corner = 0; corner < 3; ++corner) {
-            const int e = row[t + corner];
-            if (index[e] < 0)
-                index[e] = edge_slots ? vertex_index(point[e], near[e], edge_slots[e], stamps[e]) : vertex_index(point[e], near[e]);
-            v[corner] = index[e];
-        }
-        if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2])
-            continue;
-        const int e0 = row[t], e1 = row[t + 1], e2 = row[t + 2];
-        add_face(v[0], v[1], v[2], (faces[e0] & faces[e1] & faces[e2]) != 0, made, made_count);
-    }
-}
-
 // The lattice one extraction samples: the voxel coordinates along each axis,
 // and for each voxel row the bits of the cells whose corners lie at or
 // below the iso value. Most cells are then ruled out a word of 64 at a
@@ -767,6 +734,14 @@ struct IsoSurface::Lattice {
     // The masks of all x positions (see fill, block = ax.size()), set once
     // for all slabs; null: each march sets its own for the positions it needs.
     std::unique_ptr<std::uint64_t[]> whole;
+    // Per lattice position p along any axis, rounded as march_cell rounds
+    // them: the plane float(p) * h (p <= n), and the far side of cell p,
+    // float(p) * h + h (p < n).
+    std::vector<int> plane_rounded, far_rounded;
+    // Per axis (a, b, c) and lattice position: whether the cells on both
+    // sides of the plane round it alike and sample the same voxels there
+    // (true at the lattice's ends, which have one side).
+    std::vector<unsigned char> one_point[3];
 
     explicit Lattice(const IsoSurface& iso)
         : n(iso.cells), ax(n, iso.cell_size, iso.volume->texwidth), bz(n, iso.cell_size, iso.volume->texdepth),
@@ -782,6 +757,23 @@ struct IsoSurface::Lattice {
         for (int yc = cy.size() - 1; yc >= 0; --yc) {
             low_from[std::size_t(yc)] = std::min(low_from[std::size_t(yc)], low_from[std::size_t(yc) + 1]);
             high_from[std::size_t(yc)] = std::min(high_from[std::size_t(yc)], high_from[std::size_t(yc) + 1]);
+        }
+        const float h = iso.cell_size;
+        plane_rounded.resize(std::size_t(n) + 1);
+        far_rounded.resize(std::size_t(n));
+        for (int p = 0; p <= n; ++p) {
+            const float plane = float(p) * h;
+            plane_rounded[std::size_t(p)] = rounded_int(plane);
+            if (p < n)
+                far_rounded[std::size_t(p)] = rounded_int(float(plane + double(h)));
+        }
+        const AxisSamples* const samples[3] = {&ax, &bz, &cy};
+        for (int axis = 0; axis < 3; ++axis) {
+            const AxisSamples& at = *samples[axis];
+            one_point[axis].assign(std::size_t(n) + 1, 1);
+            for (int p = 1; p < n; ++p)
+                one_point[axis][std::size_t(p)] = plane_rounded[std::size_t(p)] == far_rounded[std::size_t(p) - 1]
+                                                  && at.low[std::size_t(p)] == at.high[std::size_t(p) - 1];
         }
     }
 
@@ -874,6 +866,106 @@ struct IsoSurface::Lattice {
     }
 };
 
+void IsoSurface::march_cell(float a, float b, float c, float h, const double* s, int cube, int voxel_index,
+                            std::vector<int>* list, EdgeSlot* const* edge_slots, const int* stamps,
+                            const Lattice* lattice, int i, int j, int k)
+{
+    const int mask = edge_table.mask[cube];
+    if (list) {
+        room_for_one(*list);
+        list->push_back(voxel_index);
+    }
+
+    Vector point[12];
+    bool near[12];
+    int faces[12];
+    int index[12] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    int marks[12];   // for slots set by this cell
+    // The cell's sides along a, b and c, rounded as the points are.
+    const float base[3] = {a, b, c};
+    const int cell[3] = {i, j, k};
+    int low[3], high[3];
+    for (int axis = 0; axis < 3; ++axis) {
+        if (lattice) {
+            low[axis] = lattice->plane_rounded[std::size_t(cell[axis])];
+            high[axis] = lattice->far_rounded[std::size_t(cell[axis])];
+        } else {
+            low[axis] = rounded_int(base[axis]);
+            high[axis] = rounded_int(float(base[axis] + double(h)));
+        }
+    }
+    // The sweep's cells are far larger than a rounding step; a lone cell
+    // is taken to touch every face.
+    const bool touches_all = !edge_slots || double(h) * 100000.0 < 8.0;
+    for (int bits = mask; bits; bits &= bits - 1) {
+        const int e = __builtin_ctz(unsigned(bits));
+        const int axis = edge_axis[e];
+        bool near_low, near_high;
+        const EdgeSlot* const slot = lattice ? edge_slots[e] : nullptr;
+        if (slot && slot->stamp == stamps[e] && (slot->marks & kOnePoint)) {
+            // An earlier cell made this edge's one point.
+            index[e] = slot->index;
+            near_low = slot->marks & kNearLow;
+            near_high = slot->marks & kNearHigh;
+        } else {
+            const int c0 = edge_corner[e][0], c1 = edge_corner[e][1];
+            const double t = s[c1] == s[c0] ? 0.5 : (double(iso) - s[c0]) / (s[c1] - s[c0]);
+            const int* o0 = corner_offset[c0];
+            const int* o1 = corner_offset[c1];
+            point[e] = Vector(float(a + double(h) * (o0[0] + t * (o1[0] - o0[0]))),
+                              float(b + double(h) * (o0[1] + t * (o1[1] - o0[1]))),
+                              float(c + double(h) * (o0[2] + t * (o1[2] - o0[2]))));
+            // Within one rounding step of either end, along the edge's axis.
+            const int at = rounded_int(point[e][axis]);
+            near_low = std::abs(at - low[axis]) <= 1;
+            near_high = std::abs(at - high[axis]) <= 1;
+            if (slot && slot->stamp != stamps[e]) {
+                // The first cell on this edge: do the others round to the
+                // same point? They sample the same voxels and place the
+                // planes across the edge alike when both sides of each
+                // plane agree, and then differ only in the direction they
+                // interpolate along the edge.
+                bool one = true;
+                for (int q = 0; q < 3; ++q)
+                    if (q != axis)
+                        one = one && lattice->one_point[q][std::size_t(cell[q] + o0[q])];
+                if (one && axis_runs.backward[axis]) {
+                    const double back = s[c0] == s[c1] ? 0.5 : (double(iso) - s[c1]) / (s[c0] - s[c1]);
+                    one = rounded_int(float(base[axis] + double(h) * (o1[axis] + back * (o0[axis] - o1[axis])))) == at;
+                }
+                marks[e] = (one ? kOnePoint : 0) | (near_low ? kNearLow : 0) | (near_high ? kNearHigh : 0);
+            } else {
+                marks[e] = 0;
+            }
+        }
+        near[e] = near_low || near_high;
+        // The cube faces the point lies on, taking a point within rounding
+        // of a corner to lie on the corner's faces too. Another cell can
+        // make one of this cell's triangles only if it shares a cube face
+        // (or an edge or corner of one) holding all three points: the
+        // table of faces made needs no other triangles.
+        faces[e] = touches_all ? 63
+                   : edge_faces.edge[e] | (near_low ? edge_faces.low_end[e] : 0) | (near_high ? edge_faces.high_end[e] : 0);
+    }
+
+    const signed char* row = tri_table[cube];
+    int made[15], made_count = 0;   // this cell's triangles with a vertex near a corner
+    for (int t = 0; t < 15 && row[t] >= 0; t += 3) {
+        int v[3];
+        for (int corner = 0; corner < 3; ++corner) {
+            const int e = row[t + corner];
+            if (index[e] < 0)
+                index[e] = edge_slots ? vertex_index(point[e], near[e], edge_slots[e], stamps[e], marks[e])
+                                      : vertex_index(point[e], near[e]);
+            v[corner] = index[e];
+        }
+        if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2])
+            continue;
+        const int e0 = row[t], e1 = row[t + 1], e2 = row[t + 2];
+        add_face(v[0], v[1], v[2], (faces[e0] & faces[e1] & faces[e2]) != 0, made, made_count);
+    }
+}
+
 void IsoSurface::march_all(std::vector<int>* list, int i_begin, int i_end, EdgeSlots& edge_sets, int stamp_base,
                            const Lattice* shared)
 {
@@ -921,10 +1013,10 @@ void IsoSurface::march_all(std::vector<int>* list, int i_begin, int i_end, EdgeS
 
     const std::size_t side = std::size_t(n) + 1;
     if (edge_sets.along_a.size() != side * side) {
-        edge_sets.along_a.assign(side * side, EdgeSlot{-1, 0});   // [b lattice][c lattice]
+        edge_sets.along_a.assign(side * side, EdgeSlot{-1, 0, 0});   // [b lattice][c lattice]
         for (int p = 0; p < 2; ++p) {
-            edge_sets.along_b[p].assign(std::size_t(n) * side, EdgeSlot{-1, 0});   // [b cell][c lattice]
-            edge_sets.along_c[p].assign(side * std::size_t(n), EdgeSlot{-1, 0});   // [b lattice][c cell]
+            edge_sets.along_b[p].assign(std::size_t(n) * side, EdgeSlot{-1, 0, 0});   // [b cell][c lattice]
+            edge_sets.along_c[p].assign(side * std::size_t(n), EdgeSlot{-1, 0, 0});   // [b lattice][c cell]
         }
     }
     std::vector<EdgeSlot>& along_a = edge_sets.along_a;
@@ -988,7 +1080,7 @@ void IsoSurface::march_all(std::vector<int>* list, int i_begin, int i_end, EdgeS
                             stamps[e] = stamp_base + plane;
                         }
                     }
-                    march_cell(a, b, float(k) * h, h, s, cube, voxel, list, edge_slots, stamps);
+                    march_cell(a, b, float(k) * h, h, s, cube, voxel, list, edge_slots, stamps, &lattice, i, j, k);
                 }
             }
         }

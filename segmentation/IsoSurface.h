@@ -159,13 +159,23 @@ private:
     // so the key table holds only the latter and the edges' further
     // vertices (float rounding can give each of an edge's four cells its
     // own point), and stays small.
+    // A slot marked kOnePoint is one whose every cell rounds to the same
+    // point (their samples and float positions agree): the cells after the
+    // first take its vertex and its kNearLow / kNearHigh marks (the point
+    // within rounding of the edge's low or high end) without working the
+    // point out again.
     struct EdgeSlot {
         int stamp;
         int index;
+        int marks;
     };
+    enum : int { kOnePoint = 1, kNearLow = 2, kNearHigh = 4 };
+    struct Lattice;
+    // With the sweep's lattice, (i, j, k) is the cell's place in it.
     void march_cell(float a, float b, float c, float h, const double* s, int cube, int voxel_index,
-                    std::vector<int>* list, EdgeSlot* const* edge_slots = nullptr, const int* stamps = nullptr);
-    int vertex_index(const Vector& point, bool near_corner, EdgeSlot* slot = nullptr, int stamp = 0);
+                    std::vector<int>* list, EdgeSlot* const* edge_slots = nullptr, const int* stamps = nullptr,
+                    const Lattice* lattice = nullptr, int i = 0, int j = 0, int k = 0);
+    int vertex_index(const Vector& point, bool near_corner, EdgeSlot* slot = nullptr, int stamp = 0, int marks = 0);
     // Adds a face unless it is made already. shared: whether another cell
     // can make it too; made lists the cell's own faces that could repeat.
     bool add_face(int i0, int i1, int i2, bool shared, int* made, int& made_count);
@@ -181,7 +191,6 @@ private:
     // edge slots with stamp_base plus the plane's number. A shared lattice
     // (with the masks of all x positions, when they fit) spares each slab
     // its own.
-    struct Lattice;
     void march_all(std::vector<int>* list, int i_begin, int i_end, EdgeSlots& edge_sets, int stamp_base,
                    const Lattice* shared = nullptr);
     // Marches slabs of planes on every core, each into its own extractor,
@@ -204,6 +213,9 @@ private:
     void link_faces_on_threads();
     void forget_keys();
 };
+
+// v rounded to 5 decimals, as the mesh's vertices are (halves up).
+float iso_rounded(float v);
 
 // (v - p1) / (p2 - p1), or 0.5 when p2 equals p1.
 double iso_interpolate(float p1, float p2, float v);

@@ -363,6 +363,25 @@ TEST(IsoSurfaceExtraction, EdgesRoundedApartBothWaysMatchCellByCellMarch)
     }
 }
 
+// Lattices of one to nine cells a side on volumes from one voxel to a few
+// a side, fewer voxels than cells included: each runs inside its arrays
+// (under the address sanitizer) and agrees with the cell-by-cell march.
+TEST(IsoSurfaceExtraction, SmallLatticesOnSmallVolumesMatchCellByCellMarch)
+{
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (const int side : {1, 2, 3, 5, 8})
+        for (const int depth : {1, 2, 4, 7}) {
+            Volume v = grey_volume(side, side + 1, depth, [&](int, int, int) { return double(byte(random)); });
+            for (int n = 1; n <= 9; ++n) {
+                SCOPED_TRACE(testing::Message() << side << "x" << side + 1 << "x" << depth << ", " << n << " cells");
+                IsoSurface iso;
+                const std::vector<int> list = extract(iso, v, n, 127.5f);
+                expect_cell_by_cell_march(v, n, 127.5f, iso, list);
+            }
+        }
+}
+
 // Rows of more than 64 cells, x positions that skip voxels or repeat them,
 // and rows whose every cell lies inside or outside: the sweep rules cells
 // out by whole rows and words, and must keep each crossed one, up to the
@@ -380,6 +399,10 @@ TEST(IsoSurfaceExtraction, LongRowsAndCornersAtTheLevelMatchCellByCellMarch)
         {"one word and one bit", 20, 66, 66, 65, false},
         {"corners at, below and above the level", 21, 21, 21, 20, true},
         {"corners at, below and above the level; two words a row", 9, 70, 9, 69, true},
+        // float(63) / 107 rounds to 0.58879 and float(62) / 107 + 1 / 107
+        // to 0.58878: vertices on that plane round apart in the cells on
+        // its two sides.
+        {"a lattice plane that the cells on either side round apart", 40, 36, 30, 107, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -476,6 +499,24 @@ TEST(IsoSurfaceSampling, MeanOfRedGreenBlueAndInterpolation)
     EXPECT_DOUBLE_EQ(iso.sample(1.0f, 1.0f, 0.5f), 7 * 0.3333333333333333);
     EXPECT_EQ(iso_interpolate(5, 5, 9), 0.5);
     EXPECT_DOUBLE_EQ(iso_interpolate(10, 20, 12), 0.2);
+}
+
+// Vertices are rounded to 5 decimals, halves up, to the float nearest the
+// decimal: for every count of 1e-5 a coordinate can reach (and far beyond),
+// from the float nearest the decimal and from its neighbours on either side.
+TEST(IsoSurfaceSampling, RoundingToFiveDecimals)
+{
+    long wrong = 0;
+    for (int r = 0; r <= 2000000; ++r) {
+        const float at = float(r / 100000.0);
+        for (const float v : {std::nextafter(at, -1.0f), at, std::nextafter(at, 100.0f)}) {
+            const float expected = float(int(double(v) * 100000.0 + 0.5) / 100000.0);
+            wrong += iso_rounded(v) != expected;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(iso_rounded(0.123455f), 0.12346f);
+    EXPECT_EQ(iso_rounded(1.0f), 1.0f);
 }
 
 // The OBJ text of an extracted surface, read back by a parser written here.
