@@ -373,11 +373,11 @@ constexpr double one_third = 0.3333333333333333;
 
 namespace {
 
-// The growing of room_for_one, kept out of the marching loops.
+// The growing of room_for, kept out of the marching loops.
 template <class T>
-[[gnu::noinline]] void grow_for_one(std::vector<T>& list)
+[[gnu::noinline]] void grow_for(std::vector<T>& list, std::size_t count)
 {
-    const std::size_t capacity = std::max<std::size_t>(1024, 2 * list.capacity());
+    const std::size_t capacity = std::max({std::size_t(1024), 2 * list.capacity(), list.size() + count});
     std::vector<T> bigger;
     bigger.reserve(capacity);
     prefer_huge_pages(bigger.data(), capacity * sizeof(T));
@@ -385,13 +385,13 @@ template <class T>
     list.swap(bigger);
 }
 
-// Makes room for one more element, doubling the capacity as push_back
+// Makes room for count more elements, doubling the capacity as push_back
 // would, and advises huge pages for the new block.
 template <class T>
-inline void room_for_one(std::vector<T>& list)
+inline void room_for(std::vector<T>& list, std::size_t count = 1)
 {
-    if (list.size() == list.capacity())
-        grow_for_one(list);
+    if (list.size() + count > list.capacity())
+        grow_for(list, count);
 }
 
 // Voxel coordinate sampled at cell position p on an axis of `side` voxels.
@@ -620,13 +620,13 @@ int IsoSurface::vertex_index(const Vector& point, bool near_corner, EdgeSlot* sl
     for (int q = 0; q < 6; ++q)
         s[q] = double(voxel[q][0] + voxel[q][1] + voxel[q][2]) * one_third;
     const Vector normal(float(s[0] - s[1]), float(s[2] - s[3]), float(s[4] - s[5]));
-    room_for_one(mesh.vertices);
-    room_for_one(mesh.normals);
+    room_for(mesh.vertices);
+    room_for(mesh.normals);
     mesh.vertices.emplace_back(x, y, z, float(next));
     mesh.normals.push_back(normal);
     if (near_corner_.size() != std::size_t(next))
         near_corner_.resize(std::size_t(next), 1);   // vertices from earlier calls
-    room_for_one(near_corner_);
+    room_for(near_corner_);
     near_corner_.push_back(near_corner);
     return next;
 }
@@ -663,9 +663,10 @@ bool IsoSurface::add_face(int i0, int i1, int i2, bool shared, int* made, int& m
         if (index != next)
             return false;
     }
-    if (pending_faces_.size() + 3 > pending_faces_.capacity())
-        room_for_one(pending_faces_);
-    pending_faces_.insert(pending_faces_.end(), {i0, i1, i2});
+    room_for(pending_faces_, 3);
+    pending_faces_.push_back(i0);
+    pending_faces_.push_back(i1);
+    pending_faces_.push_back(i2);
     return true;
 }
 
@@ -872,7 +873,7 @@ void IsoSurface::march_cell(float a, float b, float c, float h, const double* s,
 {
     const int mask = edge_table.mask[cube];
     if (list) {
-        room_for_one(*list);
+        room_for(*list);
         list->push_back(voxel_index);
     }
 
