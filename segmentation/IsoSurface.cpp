@@ -418,11 +418,11 @@ int rounded_int(float v)
 
 constexpr int kExactScaledCounts = 1000000;
 
-// The float nearest rounded_int(v) / 1e5. For the values a point in the
-// unit cube gives, multiplying by 1e-5 instead gives the same float (the two
-// doubles can differ in their last bit, never across a float's rounding
-// boundary: checked for every count up to a million by the tests), without
-// the division's wait.
+// The float nearest rounded_int(v) / 1e5. For the counts a point in the
+// unit cube gives (and many more), multiplying by 1e-5 instead gives the
+// same float, without the division's wait: the two doubles can differ in
+// their last bit, never across a float's rounding boundary (a test checks
+// every count up to twice kExactScaledCounts).
 float rounded_value(float v)
 {
     const int r = rounded_int(v);
