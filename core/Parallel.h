@@ -49,19 +49,28 @@ inline void fault_in_parallel(void* data, std::size_t bytes)
         p[std::size_t(k) * page] = 0;
 }
 
+// v.reserve(n), a block that has to grow taken fresh with huge pages asked
+// for, and its pages faulted in on every core when fault_in is set.
+template <class T>
+void reserve_fresh(std::vector<T>& v, std::size_t n, bool fault_in = false)
+{
+    if (n > v.capacity()) {
+        std::vector<T> fresh;
+        fresh.reserve(n);
+        prefer_huge_pages(fresh.data(), n * sizeof(T));
+        if (fault_in)
+            fault_in_parallel(fresh.data(), n * sizeof(T));
+        fresh.insert(fresh.end(), v.begin(), v.end());
+        v.swap(fresh);
+    }
+}
+
 // v.resize(n) for a list about to be written in parallel: a block that has
 // to grow is taken fresh, with huge pages asked for and its pages faulted in
 // on every core before the (single-threaded) value-initialisation.
 template <class T>
 void resize_for_parallel_writes(std::vector<T>& v, std::size_t n)
 {
-    if (n > v.capacity()) {
-        std::vector<T> fresh;
-        fresh.reserve(n);
-        prefer_huge_pages(fresh.data(), n * sizeof(T));
-        fault_in_parallel(fresh.data(), n * sizeof(T));
-        fresh.insert(fresh.end(), v.begin(), v.end());
-        v.swap(fresh);
-    }
+    reserve_fresh(v, n, true);
     v.resize(n);
 }

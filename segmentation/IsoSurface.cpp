@@ -1274,21 +1274,31 @@ void IsoSurface::march_slabs(std::vector<int>* list)
         before_faces.erase(std::unique(before_faces.begin(), before_faces.end()), before_faces.end());
     }
 
-    // Everything is sized once, its pages faulted in on every core; then
-    // each slab copies its part in place.
-    resize_for_parallel_writes(mesh.vertices, vertex_total);
-    resize_for_parallel_writes(mesh.normals, vertex_total);
-    resize_for_parallel_writes(mesh.faces, face_total);
-    if (list)
-        resize_for_parallel_writes(*list, list_total);
+    // Copying is worth threads only for large meshes: everything is then
+    // sized once, its pages faulted in on every core, and each slab copies
+    // its part in place. One thread appends the slabs in order instead,
+    // which spares the lists a first pass of default values.
+    const int copy_threads = face_total >= kShareFromVoxels * 4 ? threads : 1;
+    const bool append = copy_threads == 1;
+    if (append) {
+        reserve_fresh(mesh.vertices, vertex_total);
+        reserve_fresh(mesh.normals, vertex_total);
+        reserve_fresh(mesh.faces, face_total);
+        if (list)
+            reserve_fresh(*list, list_total);
+    } else {
+        resize_for_parallel_writes(mesh.vertices, vertex_total);
+        resize_for_parallel_writes(mesh.normals, vertex_total);
+        resize_for_parallel_writes(mesh.faces, face_total);
+        if (list)
+            resize_for_parallel_writes(*list, list_total);
+    }
     // Local-to-global vertex indices, one list per slab, made before the
     // threads start so that nothing inside them allocates.
     std::vector<std::vector<int>> globals(static_cast<std::size_t>(slabs));
     for (int s = 0; s < slabs; ++s)
         globals[std::size_t(s)].resize(parts[std::size_t(s)]->mesh.vertices.size());
 
-    // Copying is worth threads only for large meshes.
-    const int copy_threads = face_total >= kShareFromVoxels * 4 ? threads : 1;
     share_items(slabs, copy_threads, [&] {
         return [&](int s) {
             const IsoSurface& p = *parts[std::size_t(s)];
@@ -1302,8 +1312,13 @@ void IsoSurface::march_slabs(std::vector<int>* list)
                 }
                 const Vector& q = p.mesh.vertices[v];
                 global[v] = int(next);
-                mesh.vertices[next] = Vector(q.x, q.y, q.z, float(next));
-                mesh.normals[next] = p.mesh.normals[v];
+                if (append) {
+                    mesh.vertices.emplace_back(q.x, q.y, q.z, float(next));
+                    mesh.normals.push_back(p.mesh.normals[v]);
+                } else {
+                    mesh.vertices[next] = Vector(q.x, q.y, q.z, float(next));
+                    mesh.normals[next] = p.mesh.normals[v];
+                }
                 ++next;
             }
             std::size_t d = 0, out = seam.face_offset;
@@ -1313,14 +1328,17 @@ void IsoSurface::march_slabs(std::vector<int>* list)
                     ++d;
                     continue;
                 }
-                Face& face = mesh.faces[out++];
+                Face& face = append ? mesh.faces.emplace_back() : mesh.faces[out];
+                ++out;
                 face.index[0] = global[std::size_t(f[3 * k])];
                 face.index[1] = global[std::size_t(f[3 * k + 1])];
                 face.index[2] = global[std::size_t(f[3 * k + 2])];
             }
-            if (list)
-                std::copy(part_lists[std::size_t(s)].begin(), part_lists[std::size_t(s)].end(),
-                          list->begin() + std::ptrdiff_t(seam.list_offset));
+            const std::vector<int>& cells_crossed = part_lists[std::size_t(s)];
+            if (list && append)
+                list->insert(list->end(), cells_crossed.begin(), cells_crossed.end());
+            else if (list)
+                std::copy(cells_crossed.begin(), cells_crossed.end(), list->begin() + std::ptrdiff_t(seam.list_offset));
         };
     });
     // Nothing is pending: the faces are in place.
