@@ -1280,10 +1280,18 @@ void IsoSurface::march_slabs(std::vector<int>* list)
     // which spares the lists a first pass of default values.
     const int copy_threads = face_total >= kShareFromVoxels * 4 ? threads : 1;
     const bool append = copy_threads == 1;
+    // Appending into an empty mesh, the faces can point at their vertices
+    // as they are copied: the vertices they name are in place by then, and
+    // the reserved lists do not move.
+    const bool link_here = append && mesh.faces.empty();
     if (append) {
         reserve_fresh(mesh.vertices, vertex_total);
         reserve_fresh(mesh.normals, vertex_total);
         reserve_fresh(mesh.faces, face_total);
+        if (link_here) {
+            mesh.face_refs.clear();
+            reserve_fresh(mesh.face_refs, face_total);
+        }
         if (list)
             reserve_fresh(*list, list_total);
     } else {
@@ -1333,6 +1341,11 @@ void IsoSurface::march_slabs(std::vector<int>* list)
                 face.index[0] = global[std::size_t(f[3 * k])];
                 face.index[1] = global[std::size_t(f[3 * k + 1])];
                 face.index[2] = global[std::size_t(f[3 * k + 2])];
+                if (link_here) {
+                    for (int c = 0; c < 3; ++c)
+                        face.vertex[c] = mesh.vertices.data() + face.index[c];
+                    mesh.face_refs.push_back(&face);
+                }
             }
             const std::vector<int>& cells_crossed = part_lists[std::size_t(s)];
             if (list && append)
@@ -1343,6 +1356,7 @@ void IsoSurface::march_slabs(std::vector<int>* list)
     });
     // Nothing is pending: the faces are in place.
     flushed_faces_ = pending_faces_.size() / 3;
+    faces_linked_ = link_here;
 }
 
 void IsoSurface::link_faces_on_threads()
@@ -1381,15 +1395,18 @@ bool IsoSurface::extract(std::vector<int>* list)
     const std::size_t list_before = list ? list->size() : 0;
     bool ok = true;
     try {
+        faces_linked_ = false;
         march_slabs(list);
         flush_pending();
         mesh.vertex_count = int(mesh.vertices.size());
         mesh.face_count = int(mesh.faces.size());
         // The vertex list is complete: the faces can point into it now.
-        link_faces_on_threads();
+        if (!faces_linked_)
+            link_faces_on_threads();
     } catch (const std::bad_alloc&) {
         ok = false;
     }
+    faces_linked_ = false;
     forget_keys();
     if (!ok) {
         mesh.vertices.resize(vertices_before);

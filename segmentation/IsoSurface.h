@@ -211,6 +211,8 @@ private:
     void flush_pending();
     // Points the faces at the vertices and lists them in face_refs.
     void link_faces_on_threads();
+    // Whether march_slabs did that already, while copying into an empty mesh.
+    bool faces_linked_ = false;
     void forget_keys();
 };
 

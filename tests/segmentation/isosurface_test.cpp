@@ -236,6 +236,21 @@ TEST(IsoSurfaceTables, EveryCaseIsConsistentlyWound)
 
 namespace {
 
+// The mesh is usable at once: each face points into its vertex list and
+// face_refs lists the faces in order.
+void expect_linked(const Mesh& mesh)
+{
+    ASSERT_EQ(mesh.face_refs.size(), mesh.faces.size());
+    ASSERT_EQ(mesh.face_count, int(mesh.faces.size()));
+    long wrong = 0;
+    for (std::size_t k = 0; k < mesh.faces.size(); ++k) {
+        wrong += mesh.face_refs[k] != &mesh.faces[k];
+        for (int c = 0; c < 3; ++c)
+            wrong += mesh.faces[k].vertex[c] != &mesh.vertices[std::size_t(mesh.faces[k].index[c])];
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 // Marches every cell of v on its own, in sweep order, and expects the
 // extraction's crossed cells, vertices (with their numbers and normals) and
 // faces to be the same.
@@ -266,6 +281,7 @@ void expect_cell_by_cell_march(Volume& v, int n, float level, const IsoSurface& 
     for (std::size_t k = 0; k < iso.mesh.faces.size(); ++k)
         for (int c = 0; c < 3; ++c)
             EXPECT_EQ(iso.mesh.faces[k].index[c], reference.mesh.faces[k].index[c]);
+    expect_linked(iso.mesh);
 }
 
 } // namespace
@@ -471,15 +487,15 @@ TEST(IsoSurfaceExtraction, SingleBrightVoxelGivesSharedOctahedron)
     // The eight cells around the voxel are crossed; each names its voxel
     // by the full-side rule, trunc(4/5 * i/5 * 8).
     EXPECT_EQ(list.size(), 8u);
-    // The mesh is usable at once: faces point into its vertex list.
-    for (int k = 0; k < iso.mesh.face_count; ++k) {
-        EXPECT_EQ(iso.mesh.face_refs[k], &iso.mesh.faces[k]);
-        for (int c = 0; c < 3; ++c)
-            EXPECT_EQ(iso.mesh.faces[k].vertex[c], &iso.mesh.vertices[std::size_t(iso.mesh.faces[k].index[c])]);
-    }
-    // A second extraction adds to the mesh; clear empties it.
+    expect_linked(iso.mesh);
+    // A second extraction adds to the mesh, linked again as a whole, on
+    // one core and in slabs on several; clear empties it.
     extract(iso, v, 5, 100);
     EXPECT_EQ(iso.mesh.vertex_count, 12);
+    expect_linked(iso.mesh);
+    extract(iso, v, 40, 100);
+    EXPECT_GT(iso.mesh.vertex_count, 12);
+    expect_linked(iso.mesh);
     iso.clear();
     EXPECT_EQ(iso.mesh.vertex_count, 0);
     EXPECT_TRUE(iso.mesh.vertices.empty() && iso.mesh.faces.empty());
