@@ -377,12 +377,7 @@ namespace {
 template <class T>
 [[gnu::noinline]] void grow_for(std::vector<T>& list, std::size_t count)
 {
-    const std::size_t capacity = std::max({std::size_t(1024), 2 * list.capacity(), list.size() + count});
-    std::vector<T> bigger;
-    bigger.reserve(capacity);
-    prefer_huge_pages(bigger.data(), capacity * sizeof(T));
-    bigger.insert(bigger.end(), list.begin(), list.end());
-    list.swap(bigger);
+    reserve_fresh(list, std::max({std::size_t(1024), 2 * list.capacity(), list.size() + count}));
 }
 
 // Makes room for count more elements, doubling the capacity as push_back
@@ -1406,7 +1401,6 @@ bool IsoSurface::extract(std::vector<int>* list)
     } catch (const std::bad_alloc&) {
         ok = false;
     }
-    faces_linked_ = false;
     forget_keys();
     if (!ok) {
         mesh.vertices.resize(vertices_before);
