@@ -397,6 +397,32 @@ int sample_coordinate(float p, int n, int side)
     return std::min(i, side - 1);
 }
 
+// sample_coordinate for many positions on one axis: a multiplication by a
+// factor worked out once instead of the division. The product differs from
+// the exact quotient by a few units in the last place, so its whole part is
+// the same wherever it lies clear of a whole number; near one (and at or
+// below zero) the exact form decides.
+class AxisSampler {
+public:
+    AxisSampler(int n, int side) : n_(n), side_(side), factor_(double(n - 1) / double(n) * double(side - 1)) {}
+
+    int operator()(float p) const
+    {
+        const double v = double(p) * factor_;
+        if (v > 1e-6 && v < 1e6) {
+            const int whole = int(v);
+            const double fraction = v - double(whole);
+            if (fraction > 1e-9 && fraction < 1.0 - 1e-9)
+                return std::min(whole, side_ - 1);
+        }
+        return sample_coordinate(p, n_, side_);
+    }
+
+private:
+    int n_, side_;
+    double factor_;
+};
+
 // Voxel coordinate of a crossed cell whose first corner is at p.
 int cell_coordinate(float p, int n, int side)
 {
@@ -511,6 +537,11 @@ float iso_rounded(float v)
     return rounded_value(v);
 }
 
+int iso_sample_coordinate(float p, int n, int side)
+{
+    return AxisSampler(n, side)(p);
+}
+
 double iso_interpolate(float p1, float p2, float v)
 {
     if (p2 == p1)
@@ -595,35 +626,48 @@ int IsoSurface::vertex_index(const Vector& point, bool near_corner, EdgeSlot* sl
     if (index != next)
         return index;
 
-    // New vertex: the normal is needed only now, from the unrounded point.
-    // The six voxels are located before any is read, so that their cache
-    // misses overlap; each axis has three voxel coordinates (the point's,
-    // one cell below and one above), found once.
-    const float d = cell_size;
-    const Volume& vol = *volume;
-    const int xs[3] = {sample_coordinate(point.x - d, cells, vol.texwidth), sample_coordinate(point.x, cells, vol.texwidth),
-                       sample_coordinate(point.x + d, cells, vol.texwidth)};
-    const int ys[3] = {sample_coordinate(point.z - d, cells, vol.texheight), sample_coordinate(point.z, cells, vol.texheight),
-                       sample_coordinate(point.z + d, cells, vol.texheight)};
-    const int zs[3] = {sample_coordinate(point.y - d, cells, vol.texdepth), sample_coordinate(point.y, cells, vol.texdepth),
-                       sample_coordinate(point.y + d, cells, vol.texdepth)};
-    const unsigned char* const voxel[6] = {
-        vol.voxels + 4 * vol.index64(xs[0], ys[1], zs[1]), vol.voxels + 4 * vol.index64(xs[2], ys[1], zs[1]),
-        vol.voxels + 4 * vol.index64(xs[1], ys[1], zs[0]), vol.voxels + 4 * vol.index64(xs[1], ys[1], zs[2]),
-        vol.voxels + 4 * vol.index64(xs[1], ys[0], zs[1]), vol.voxels + 4 * vol.index64(xs[1], ys[2], zs[1])};
-    double s[6];
-    for (int q = 0; q < 6; ++q)
-        s[q] = double(voxel[q][0] + voxel[q][1] + voxel[q][2]) * one_third;
-    const Vector normal(float(s[0] - s[1]), float(s[2] - s[3]), float(s[4] - s[5]));
+    // New vertex: its normal comes later, from the unrounded point, with
+    // those of the other new vertices (see finish_normals).
     room_for(mesh.vertices);
-    room_for(mesh.normals);
     mesh.vertices.emplace_back(x, y, z, float(next));
-    mesh.normals.push_back(normal);
+    room_for(unrounded_);
+    unrounded_.push_back(UnroundedPoint{point.x, point.y, point.z});
     if (near_corner_.size() != std::size_t(next))
         near_corner_.resize(std::size_t(next), 1);   // vertices from earlier calls
     room_for(near_corner_);
     near_corner_.push_back(near_corner);
     return next;
+}
+
+void IsoSurface::finish_normals()
+{
+    // The normals of the vertices made since the last call, each from the
+    // voxels a cell away along each axis of its unrounded point. One loop
+    // for all, so that the voxel reads of different vertices overlap
+    // instead of each new vertex waiting for its own.
+    const std::size_t count = unrounded_.size();
+    if (count == 0)
+        return;
+    const float d = cell_size;
+    const Volume& vol = *volume;
+    const AxisSampler along_x(cells, vol.texwidth), along_y(cells, vol.texheight), along_z(cells, vol.texdepth);
+    room_for(mesh.normals, count);
+    for (const UnroundedPoint& point : unrounded_) {
+        // Each axis has three voxel coordinates: the point's, one cell
+        // below and one above.
+        const int xs[3] = {along_x(point.a - d), along_x(point.a), along_x(point.a + d)};
+        const int ys[3] = {along_y(point.c - d), along_y(point.c), along_y(point.c + d)};
+        const int zs[3] = {along_z(point.b - d), along_z(point.b), along_z(point.b + d)};
+        const unsigned char* const voxel[6] = {
+            vol.voxels + 4 * vol.index64(xs[0], ys[1], zs[1]), vol.voxels + 4 * vol.index64(xs[2], ys[1], zs[1]),
+            vol.voxels + 4 * vol.index64(xs[1], ys[1], zs[0]), vol.voxels + 4 * vol.index64(xs[1], ys[1], zs[2]),
+            vol.voxels + 4 * vol.index64(xs[1], ys[0], zs[1]), vol.voxels + 4 * vol.index64(xs[1], ys[2], zs[1])};
+        double s[6];
+        for (int q = 0; q < 6; ++q)
+            s[q] = double(voxel[q][0] + voxel[q][1] + voxel[q][2]) * one_third;
+        mesh.normals.emplace_back(float(s[0] - s[1]), float(s[2] - s[3]), float(s[4] - s[5]));
+    }
+    unrounded_.clear();
 }
 
 bool IsoSurface::add_face(int i0, int i1, int i2, bool shared, int* made, int& made_count)
@@ -633,7 +677,8 @@ bool IsoSurface::add_face(int i0, int i1, int i2, bool shared, int* made, int& m
     // cell only, never all on one cube face, so no other cell can make
     // the same triangle and one cell makes it once.
     const auto near = [this](int i) { return std::size_t(i) >= near_corner_.size() || near_corner_[std::size_t(i)]; };
-    if (near(i0) || near(i1) || near(i2)) {
+    const bool any_near = near(i0) || near(i1) || near(i2);
+    if (any_near) {
         // Vertices meeting at a corner can make one cell repeat a triangle.
         for (int k = 0; k < made_count; ++k)
             if (made[3 * k] == i0 && made[3 * k + 1] == i1 && made[3 * k + 2] == i2)
@@ -643,7 +688,7 @@ bool IsoSurface::add_face(int i0, int i1, int i2, bool shared, int* made, int& m
         made[3 * made_count + 2] = i2;
         ++made_count;
     }
-    if (shared && (near(i0) || near(i1) || near(i2))) {
+    if (shared && any_near) {
         const std::vector<int>& stored = pending_faces_;
         const int index = face_keys.find_or_add(
             hash_ints(i0, i1, i2), next,
@@ -667,6 +712,7 @@ bool IsoSurface::add_face(int i0, int i1, int i2, bool shared, int* made, int& m
 
 void IsoSurface::flush_pending()
 {
+    finish_normals();
     // Faces are made into Face records once, at their final count.
     const std::size_t count = pending_faces_.size() / 3;
     if (count > flushed_faces_) {
@@ -707,6 +753,7 @@ void IsoSurface::forget_keys()
     unlisted_keys_ = 0;
     std::vector<unsigned char>().swap(near_corner_);
     std::vector<int>().swap(pending_faces_);
+    std::vector<UnroundedPoint>().swap(unrounded_);
     flushed_faces_ = 0;
 }
 
@@ -862,9 +909,116 @@ struct IsoSurface::Lattice {
     }
 };
 
+// What the cells of one lattice row (one a and b position, every c) share.
+struct IsoSurface::RowPlace {
+    const Lattice* lattice = nullptr;
+    float h = 0, a = 0, b = 0;   // cell side; the row's a and b, as float(i) * h and float(j) * h
+    int i = 0, j = 0;
+    int low[2] = {}, high[2] = {};   // the cell's sides along a and b, rounded as the points are
+    bool touches_all = false;        // cells within a few rounding steps: every point near every face
+    const unsigned char* corner[8] = {};   // corner q's voxel at c position 0 (before its row's offset)
+    EdgeSlot* slot[12] = {};               // edge e's slot at c position 0 (the cell at k uses slot[e] + k)
+    int stamp[12] = {};
+};
+
+// Marches a crossed cell of the sweep, at c position k of its row: sum holds
+// its corners' R + G + B. Edge slots let the four cells around a lattice
+// edge share its vertex.
+void IsoSurface::march_lattice_cell(const RowPlace& row, int k, const int* sum, int cube, int voxel_index,
+                                    std::vector<int>* list)
+{
+    const int mask = edge_table.mask[cube];
+    if (list) {
+        room_for(*list);
+        list->push_back(voxel_index);
+    }
+    const Lattice& lattice = *row.lattice;
+    const float h = row.h;
+    const float base[3] = {row.a, row.b, float(k) * h};
+    const int cell[3] = {row.i, row.j, k};
+    const int low[3] = {row.low[0], row.low[1], lattice.plane_rounded[std::size_t(k)]};
+    const int high[3] = {row.high[0], row.high[1], lattice.far_rounded[std::size_t(k)]};
+    const double level = double(iso);
+    // Each crossed edge: the vertex an earlier cell made on it, when every
+    // cell rounds it to that one point; else its point, and whether that
+    // lies within rounding of the edge's low or high end along its axis.
+
+    int index[12];   // set for the crossed edges only
+    int faces[12];
+    int marks[12];   // for slots set by this cell
+    float point[12][3];
+    unsigned near_bits = 0;   // bit e: edge e's point within rounding of a corner
+    for (int bits = mask; bits; bits &= bits - 1) {
+        const int e = __builtin_ctz(unsigned(bits));
+        const int axis = edge_axis[e];
+        const EdgeSlot* const slot = row.slot[e] + k;
+        const int stamp = row.stamp[e];
+        bool near_low, near_high;
+        if (slot->stamp == stamp && (slot->marks & kOnePoint)) {
+            index[e] = slot->index;
+            near_low = slot->marks & kNearLow;
+            near_high = slot->marks & kNearHigh;
+        } else {
+            index[e] = -1;
+            const int c0 = edge_corner[e][0], c1 = edge_corner[e][1];
+            const double s0 = double(sum[c0]) * one_third, s1 = double(sum[c1]) * one_third;
+            const double t = s1 == s0 ? 0.5 : (level - s0) / (s1 - s0);
+            const int* o0 = corner_offset[c0];
+            const int* o1 = corner_offset[c1];
+            for (int q = 0; q < 3; ++q)
+                point[e][q] = float(base[q] + double(h) * (o0[q] + t * (o1[q] - o0[q])));
+            const int at = rounded_int(point[e][axis]);
+            near_low = std::abs(at - low[axis]) <= 1;
+            near_high = std::abs(at - high[axis]) <= 1;
+            if (slot->stamp != stamp) {
+                // The first cell on this edge: do the others round to the
+                // same point? They sample the same voxels and place the
+                // planes across the edge alike when both sides of each
+                // plane agree, and then differ only in the direction they
+                // interpolate along the edge.
+                bool one = true;
+                for (int q = 0; q < 3; ++q)
+                    if (q != axis)
+                        one = one && lattice.one_point[q][std::size_t(cell[q] + o0[q])];
+                if (one && axis_runs.backward[axis]) {
+                    const double back = s0 == s1 ? 0.5 : (level - s1) / (s0 - s1);
+                    one = rounded_int(float(base[axis] + double(h) * (o1[axis] + back * (o0[axis] - o1[axis])))) == at;
+                }
+                marks[e] = (one ? kOnePoint : 0) | (near_low ? kNearLow : 0) | (near_high ? kNearHigh : 0);
+            } else {
+                marks[e] = 0;
+            }
+        }
+        near_bits |= unsigned(near_low || near_high) << e;
+        // The cube faces the point lies on, taking a point within rounding
+        // of a corner to lie on the corner's faces too. Another cell can
+        // make one of this cell's triangles only if it shares a cube face
+        // (or an edge or corner of one) holding all three points: the
+        // table of faces made needs no other triangles.
+        faces[e] = row.touches_all ? 63
+                   : edge_faces.edge[e] | (near_low ? edge_faces.low_end[e] : 0) | (near_high ? edge_faces.high_end[e] : 0);
+    }
+
+    const signed char* tri = tri_table[cube];
+    int made[15], made_count = 0;
+    for (int t = 0; t < 15 && tri[t] >= 0; t += 3) {
+        int v[3];
+        for (int corner = 0; corner < 3; ++corner) {
+            const int e = tri[t + corner];
+            if (index[e] < 0)
+                index[e] = vertex_index(Vector(point[e][0], point[e][1], point[e][2]), (near_bits >> e) & 1,
+                                        row.slot[e] + k, row.stamp[e], marks[e]);
+            v[corner] = index[e];
+        }
+        if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2])
+            continue;
+        const int e0 = tri[t], e1 = tri[t + 1], e2 = tri[t + 2];
+        add_face(v[0], v[1], v[2], (faces[e0] & faces[e1] & faces[e2]) != 0, made, made_count);
+    }
+}
+
 void IsoSurface::march_cell(float a, float b, float c, float h, const double* s, int cube, int voxel_index,
-                            std::vector<int>* list, EdgeSlot* const* edge_slots, const int* stamps,
-                            const Lattice* lattice, int i, int j, int k)
+                            std::vector<int>* list)
 {
     const int mask = edge_table.mask[cube];
     if (list) {
@@ -874,76 +1028,26 @@ void IsoSurface::march_cell(float a, float b, float c, float h, const double* s,
 
     Vector point[12];
     bool near[12];
-    int faces[12];
     int index[12] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-    int marks[12];   // for slots set by this cell
     // The cell's sides along a, b and c, rounded as the points are.
     const float base[3] = {a, b, c};
-    const int cell[3] = {i, j, k};
-    int low[3], high[3];
-    for (int axis = 0; axis < 3; ++axis) {
-        if (lattice) {
-            low[axis] = lattice->plane_rounded[std::size_t(cell[axis])];
-            high[axis] = lattice->far_rounded[std::size_t(cell[axis])];
-        } else {
-            low[axis] = rounded_int(base[axis]);
-            high[axis] = rounded_int(float(base[axis] + double(h)));
-        }
-    }
-    // The sweep's cells are far larger than a rounding step; a lone cell
-    // is taken to touch every face.
-    const bool touches_all = !edge_slots || double(h) * 100000.0 < 8.0;
     for (int bits = mask; bits; bits &= bits - 1) {
         const int e = __builtin_ctz(unsigned(bits));
         const int axis = edge_axis[e];
-        bool near_low, near_high;
-        const EdgeSlot* const slot = lattice ? edge_slots[e] : nullptr;
-        if (slot && slot->stamp == stamps[e] && (slot->marks & kOnePoint)) {
-            // An earlier cell made this edge's one point.
-            index[e] = slot->index;
-            near_low = slot->marks & kNearLow;
-            near_high = slot->marks & kNearHigh;
-        } else {
-            const int c0 = edge_corner[e][0], c1 = edge_corner[e][1];
-            const double t = s[c1] == s[c0] ? 0.5 : (double(iso) - s[c0]) / (s[c1] - s[c0]);
-            const int* o0 = corner_offset[c0];
-            const int* o1 = corner_offset[c1];
-            point[e] = Vector(float(a + double(h) * (o0[0] + t * (o1[0] - o0[0]))),
-                              float(b + double(h) * (o0[1] + t * (o1[1] - o0[1]))),
-                              float(c + double(h) * (o0[2] + t * (o1[2] - o0[2]))));
-            // Within one rounding step of either end, along the edge's axis.
-            const int at = rounded_int(point[e][axis]);
-            near_low = std::abs(at - low[axis]) <= 1;
-            near_high = std::abs(at - high[axis]) <= 1;
-            if (slot && slot->stamp != stamps[e]) {
-                // The first cell on this edge: do the others round to the
-                // same point? They sample the same voxels and place the
-                // planes across the edge alike when both sides of each
-                // plane agree, and then differ only in the direction they
-                // interpolate along the edge.
-                bool one = true;
-                for (int q = 0; q < 3; ++q)
-                    if (q != axis)
-                        one = one && lattice->one_point[q][std::size_t(cell[q] + o0[q])];
-                if (one && axis_runs.backward[axis]) {
-                    const double back = s[c0] == s[c1] ? 0.5 : (double(iso) - s[c1]) / (s[c0] - s[c1]);
-                    one = rounded_int(float(base[axis] + double(h) * (o1[axis] + back * (o0[axis] - o1[axis])))) == at;
-                }
-                marks[e] = (one ? kOnePoint : 0) | (near_low ? kNearLow : 0) | (near_high ? kNearHigh : 0);
-            } else {
-                marks[e] = 0;
-            }
-        }
-        near[e] = near_low || near_high;
-        // The cube faces the point lies on, taking a point within rounding
-        // of a corner to lie on the corner's faces too. Another cell can
-        // make one of this cell's triangles only if it shares a cube face
-        // (or an edge or corner of one) holding all three points: the
-        // table of faces made needs no other triangles.
-        faces[e] = touches_all ? 63
-                   : edge_faces.edge[e] | (near_low ? edge_faces.low_end[e] : 0) | (near_high ? edge_faces.high_end[e] : 0);
+        const int c0 = edge_corner[e][0], c1 = edge_corner[e][1];
+        const double t = s[c1] == s[c0] ? 0.5 : (double(iso) - s[c0]) / (s[c1] - s[c0]);
+        const int* o0 = corner_offset[c0];
+        const int* o1 = corner_offset[c1];
+        point[e] = Vector(float(a + double(h) * (o0[0] + t * (o1[0] - o0[0]))),
+                          float(b + double(h) * (o0[1] + t * (o1[1] - o0[1]))),
+                          float(c + double(h) * (o0[2] + t * (o1[2] - o0[2]))));
+        // Within one rounding step of either end, along the edge's axis.
+        const int at = rounded_int(point[e][axis]);
+        near[e] = std::abs(at - rounded_int(base[axis])) <= 1 || std::abs(at - rounded_int(float(base[axis] + double(h)))) <= 1;
     }
 
+    // A lone cell is taken to touch every face: any of its triangles may be
+    // made again by another cell, so each is looked up.
     const signed char* row = tri_table[cube];
     int made[15], made_count = 0;   // this cell's triangles with a vertex near a corner
     for (int t = 0; t < 15 && row[t] >= 0; t += 3) {
@@ -951,14 +1055,12 @@ void IsoSurface::march_cell(float a, float b, float c, float h, const double* s,
         for (int corner = 0; corner < 3; ++corner) {
             const int e = row[t + corner];
             if (index[e] < 0)
-                index[e] = edge_slots ? vertex_index(point[e], near[e], edge_slots[e], stamps[e], marks[e])
-                                      : vertex_index(point[e], near[e]);
+                index[e] = vertex_index(point[e], near[e]);
             v[corner] = index[e];
         }
         if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2])
             continue;
-        const int e0 = row[t], e1 = row[t + 1], e2 = row[t + 2];
-        add_face(v[0], v[1], v[2], (faces[e0] & faces[e1] & faces[e2]) != 0, made, made_count);
+        add_face(v[0], v[1], v[2], true, made, made_count);
     }
 }
 
@@ -1018,11 +1120,21 @@ void IsoSurface::march_all(std::vector<int>* list, int i_begin, int i_end, EdgeS
     std::vector<EdgeSlot>& along_a = edge_sets.along_a;
     std::vector<EdgeSlot>* const along_b = edge_sets.along_b;
     std::vector<EdgeSlot>* const along_c = edge_sets.along_c;
-    EdgeSlot* edge_slots[12];
-    int stamps[12];
+    // Per c position: the byte offsets of the corners' voxel rows (y times
+    // the row's length) and the crossed cell's voxel offset.
+    const std::size_t row_texels = std::size_t(vol.texwidth), plane_texels = row_texels * std::size_t(vol.texheight);
+    std::vector<std::size_t> y_low(static_cast<std::size_t>(n)), y_high(static_cast<std::size_t>(n)), y_cell(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        y_low[std::size_t(k)] = 4 * row_texels * std::size_t(cy.coordinate[std::size_t(cy.low[k])]);
+        y_high[std::size_t(k)] = 4 * row_texels * std::size_t(cy.coordinate[std::size_t(cy.high[k])]);
+        y_cell[std::size_t(k)] = row_texels * std::size_t(cy.cell_voxel[std::size_t(k)]);
+    }
+    RowPlace row;
+    row.lattice = &lattice;
+    row.h = h;
+    row.touches_all = double(h) * 100000.0 < 8.0;
 
     const std::uint64_t last_word = n % 64 ? (std::uint64_t(1) << (n % 64)) - 1 : ~std::uint64_t(0);
-    double s[8];
     for (int i = std::max(0, i_begin); i < std::min(n, i_end); ++i) {
         if (count == 0 || ax.low[i] < first || ax.high[i] >= first + count) {
             first = ax.low[i];
@@ -1030,14 +1142,44 @@ void IsoSurface::march_all(std::vector<int>* list, int i_begin, int i_end, EdgeS
             lattice.fill(vol, own_masks.data(), block, first, count, 0, nb);
         }
         const std::size_t u0 = std::size_t(ax.low[i] - first), u1 = std::size_t(ax.high[i] - first);
-        const float a = float(i) * h;
-        const int x0 = ax.coordinate[std::size_t(ax.low[i])], x1 = ax.coordinate[std::size_t(ax.high[i])];
+        row.i = i;
+        row.a = float(i) * h;
+        row.low[0] = lattice.plane_rounded[std::size_t(i)];
+        row.high[0] = lattice.far_rounded[std::size_t(i)];
+        const std::size_t x[2] = {std::size_t(ax.coordinate[std::size_t(ax.low[i])]),
+                                  std::size_t(ax.coordinate[std::size_t(ax.high[i])])};
         for (int j = 0; j < n; ++j) {
             const std::uint64_t* rows[4] = {mask_words(u0, bz.low[j]), mask_words(u0, bz.high[j]),
                                             mask_words(u1, bz.low[j]), mask_words(u1, bz.high[j])};
             const std::size_t stride = std::size_t(block);
-            const float b = float(j) * h;
-            const int z0 = bz.coordinate[std::size_t(bz.low[j])], z1 = bz.coordinate[std::size_t(bz.high[j])];
+            row.j = j;
+            row.b = float(j) * h;
+            row.low[1] = lattice.plane_rounded[std::size_t(j)];
+            row.high[1] = lattice.far_rounded[std::size_t(j)];
+            const std::size_t z[2] = {std::size_t(bz.coordinate[std::size_t(bz.low[j])]),
+                                      std::size_t(bz.coordinate[std::size_t(bz.high[j])])};
+            // Each corner's voxel in the cell at c position k lies at
+            // row.corner[q] + y_low[k] (or y_high[k], for the high c side),
+            // and each edge's slot at row.slot[e] + k.
+            for (int q = 0; q < 8; ++q)
+                row.corner[q] = vol.voxels + 4 * (x[corner_offset[q][0]] + z[corner_offset[q][1]] * plane_texels);
+            for (int e = 0; e < 12; ++e) {
+                const EdgePlace& at = edge_place.edge[e];
+                const std::size_t jb = std::size_t(j + at.b);
+                const int plane = i + at.a;
+                if (at.axis == 0) {
+                    row.slot[e] = &along_a[jb * side + std::size_t(at.c)];
+                    row.stamp[e] = stamp_base + i;
+                } else if (at.axis == 1) {
+                    row.slot[e] = &along_b[plane & 1][jb * side + std::size_t(at.c)];
+                    row.stamp[e] = stamp_base + plane;
+                } else {
+                    row.slot[e] = &along_c[plane & 1][jb * std::size_t(n) + std::size_t(at.c)];
+                    row.stamp[e] = stamp_base + plane;
+                }
+            }
+            const std::size_t cell_row = std::size_t(ax.cell_voxel[std::size_t(i)])
+                                         + std::size_t(bz.cell_voxel[std::size_t(j)]) * plane_texels;
             for (int w = 0; w < words; ++w) {
                 std::uint64_t all = ~std::uint64_t(0), any = 0;
                 for (const std::uint64_t* r : rows) {
@@ -1049,38 +1191,19 @@ void IsoSurface::march_all(std::vector<int>* list, int i_begin, int i_end, EdgeS
                 while (crossed) {
                     const int k = w * 64 + __builtin_ctzll(crossed);
                     crossed &= crossed - 1;
-                    const int y0 = cy.coordinate[std::size_t(cy.low[k])], y1 = cy.coordinate[std::size_t(cy.high[k])];
-                    const int corner[8][3] = {{x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1},
-                                              {x0, y1, z0}, {x1, y1, z0}, {x1, y1, z1}, {x0, y1, z1}};
+                    int sum[8];
                     int cube = 0;
                     for (int q = 0; q < 8; ++q) {
-                        const unsigned char* v = vol.voxels + 4 * vol.index64(corner[q][0], corner[q][1], corner[q][2]);
-                        s[q] = double(v[0] + v[1] + v[2]) * one_third;
-                        cube |= int(s[q] <= double(iso)) << q;
+                        const unsigned char* v = row.corner[q] + (q < 4 ? y_low[std::size_t(k)] : y_high[std::size_t(k)]);
+                        sum[q] = v[0] + v[1] + v[2];
+                        cube |= int(sum[q] <= lattice.below) << q;
                     }
-                    const int voxel = int(vol.index64(ax.cell_voxel[i], cy.cell_voxel[k], bz.cell_voxel[j]));
-                    // Slots for the crossed edges only: no other is read.
-                    for (int bits = edge_table.mask[cube]; bits; bits &= bits - 1) {
-                        const int e = __builtin_ctz(unsigned(bits));
-                        const EdgePlace& at = edge_place.edge[e];
-                        const std::size_t jb = std::size_t(j + at.b), kc = std::size_t(k + at.c);
-                        const int plane = i + at.a;
-                        if (at.axis == 0) {
-                            edge_slots[e] = &along_a[jb * side + kc];
-                            stamps[e] = stamp_base + i;
-                        } else if (at.axis == 1) {
-                            edge_slots[e] = &along_b[plane & 1][jb * side + kc];
-                            stamps[e] = stamp_base + plane;
-                        } else {
-                            edge_slots[e] = &along_c[plane & 1][jb * std::size_t(n) + kc];
-                            stamps[e] = stamp_base + plane;
-                        }
-                    }
-                    march_cell(a, b, float(k) * h, h, s, cube, voxel, list, edge_slots, stamps, &lattice, i, j, k);
+                    march_lattice_cell(row, k, sum, cube, int(cell_row + y_cell[std::size_t(k)]), list);
                 }
             }
         }
     }
+    finish_normals();
 }
 
 namespace {

@@ -171,10 +171,12 @@ private:
     };
     enum : int { kOnePoint = 1, kNearLow = 2, kNearHigh = 4 };
     struct Lattice;
-    // With the sweep's lattice, (i, j, k) is the cell's place in it.
+    // Marches a lone cell (polygonise_cell): its vertices are found by
+    // their rounded coordinates alone.
     void march_cell(float a, float b, float c, float h, const double* s, int cube, int voxel_index,
-                    std::vector<int>* list, EdgeSlot* const* edge_slots = nullptr, const int* stamps = nullptr,
-                    const Lattice* lattice = nullptr, int i = 0, int j = 0, int k = 0);
+                    std::vector<int>* list);
+    struct RowPlace;
+    void march_lattice_cell(const RowPlace& row, int k, const int* sum, int cube, int voxel_index, std::vector<int>* list);
     int vertex_index(const Vector& point, bool near_corner, EdgeSlot* slot = nullptr, int stamp = 0, int marks = 0);
     // Adds a face unless it is made already. shared: whether another cell
     // can make it too; made lists the cell's own faces that could repeat.
@@ -209,6 +211,14 @@ private:
     std::vector<int> pending_faces_;
     std::size_t flushed_faces_ = 0;
     void flush_pending();
+    // Unrounded points (cell coordinates) of the vertices made since the
+    // normals were last worked out, in vertex order.
+    struct UnroundedPoint {
+        float a, b, c;
+    };
+    std::vector<UnroundedPoint> unrounded_;
+    // Appends those vertices' normals to mesh.normals.
+    void finish_normals();
     // Points the faces at the vertices and lists them in face_refs.
     void link_faces_on_threads();
     // Whether march_slabs did that already, while copying into an empty mesh.
@@ -218,6 +228,11 @@ private:
 
 // v rounded to 5 decimals, as the mesh's vertices are (halves up).
 float iso_rounded(float v);
+
+// The voxel coordinate (0 .. side - 1) that cell position p samples on an
+// axis of side voxels and n cells, trunc((n - 1) * p / n * (side - 1)) and
+// 0 below zero, as the normals find it.
+int iso_sample_coordinate(float p, int n, int side);
 
 // (v - p1) / (p2 - p1), or 0.5 when p2 equals p1.
 double iso_interpolate(float p1, float p2, float v);

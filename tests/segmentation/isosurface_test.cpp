@@ -535,6 +535,36 @@ TEST(IsoSurfaceSampling, RoundingToFiveDecimals)
     EXPECT_EQ(iso_rounded(1.0f), 1.0f);
 }
 
+// The normals find their voxels by a multiplication, not the division: it
+// must land in the same voxel, above all at positions whose quotient is a
+// whole number or within rounding of one (a float either side of each).
+TEST(IsoSurfaceSampling, VoxelCoordinateAsTheDivisionGivesIt)
+{
+    const auto exact = [](float p, int n, int side) {
+        const double v = double(n - 1) * double(p) / double(n) * double(side - 1);
+        return std::min(v > 0.0 ? int(v) : 0, side - 1);
+    };
+    long wrong = 0, tried = 0;
+    for (const int n : {1, 2, 3, 7, 16, 25, 32, 64, 100, 107, 256, 1000})
+        for (const int side : {1, 2, 5, 64, 255, 256, 257, 1024, 4096}) {
+            std::vector<float> positions;
+            // Where the quotient is each whole voxel, and a step further.
+            for (int m = -2; m <= side + 2; ++m)
+                if (n > 1 && side > 1)
+                    positions.push_back(float(double(m) * n / (double(n - 1) * (side - 1))));
+            // The lattice's planes and a cell either side, as the normals ask.
+            for (int i = -1; i <= n + 1; ++i)
+                positions.push_back(float(i) * (1.0f / float(n)));
+            for (const float at : positions)
+                for (const float p : {std::nextafter(std::nextafter(at, -10.0f), -10.0f), std::nextafter(at, -10.0f), at,
+                                      std::nextafter(at, 10.0f), std::nextafter(std::nextafter(at, 10.0f), 10.0f)}) {
+                    wrong += iso_sample_coordinate(p, n, side) != exact(p, n, side);
+                    ++tried;
+                }
+        }
+    EXPECT_EQ(wrong, 0) << "of " << tried;
+}
+
 // The OBJ text of an extracted surface, read back by a parser written here.
 TEST(IsoSurfaceObj, WrittenLinesFollowTheFormat)
 {
