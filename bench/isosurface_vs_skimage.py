@@ -3,9 +3,9 @@
 
 Runs bench/isosurface_bench (built in Release in build-release/ when
 missing) once to dump the lattices it samples, times
-skimage.measure.marching_cubes on each, runs our benchmark on the same
-cases and prints a table. The last line is our total time over
-scikit-image's.
+skimage.measure.marching_cubes on each (asked for the mesh ours makes; its
+default call is shown beside it), runs our benchmark on the same cases and
+prints a table. The last line is our total time over scikit-image's.
 
 Both sides run with the same glibc malloc settings, which keep freed memory
 in the process and ask for huge pages (GLIBC_TUNABLES below): on virtual
@@ -61,23 +61,29 @@ def ensure_bench():
 
 
 def skimage_seconds(grid, level, repeats):
-    """Best time of marching_cubes, its faces with three distinct corners,
-    and its faces of zero area."""
-    import numpy as np
+    """Best time of marching_cubes asked for the mesh ours makes, and its
+    face count; and the best time of the default call.
+
+    A lattice point whose sample equals the level puts the vertices of all
+    its edges on that one point. Ours shares vertices by position and drops
+    the triangles that then collapse to a line or a point; scikit-image
+    keeps them unless called with allow_degenerate=False, which is the call
+    that gives our mesh (the face counts of the smooth spheres then agree
+    exactly). The default call is timed too, for reference."""
     from skimage import measure
-    best = float("inf")
-    for _ in range(repeats):
-        start = time.perf_counter()
-        verts, tris, _, _ = measure.marching_cubes(grid, level=level)
-        best = min(best, time.perf_counter() - start)
-    # A lattice point whose sample equals the level puts the vertices of
-    # all its edges on that one point: scikit-image keeps the triangles
-    # that then collapse to a line or a point, ours drops them (it shares
-    # vertices by position). Counted, untimed, so the face counts compare.
-    corners = [verts[tris[:, k]] for k in range(3)]
-    flat = (np.all(corners[0] == corners[1], axis=1) | np.all(corners[1] == corners[2], axis=1)
-            | np.all(corners[0] == corners[2], axis=1))
-    return best, int(len(tris) - flat.sum()), int(flat.sum())
+
+    def best(**options):
+        fastest, faces = float("inf"), 0
+        for _ in range(repeats):
+            start = time.perf_counter()
+            _, tris, _, _ = measure.marching_cubes(grid, level=level, **options)
+            fastest = min(fastest, time.perf_counter() - start)
+            faces = len(tris)
+        return fastest, faces
+
+    same_mesh, faces = best(allow_degenerate=False)
+    default, _ = best()
+    return same_mesh, faces, default
 
 
 def our_seconds(name):
@@ -127,18 +133,18 @@ def main():
             ours[name] = our_seconds(name)
 
     # The two tables resolve ambiguous cells their own ways: the face counts
-    # (its without the zero-area faces it keeps, shown apart) agree to
-    # within a few per cent when both extract the same surface.
-    print("%-18s %12s %12s %10s %10s %10s %7s %s" % ("case", "ours s", "skimage s", "our faces", "its faces",
-                                                   "its flat", "ratio", "faces"))
+    # agree to within a few per cent when both extract the same surface
+    # (exactly, where no cell is ambiguous).
+    print("%-18s %12s %12s %12s %10s %10s %7s %s" % ("case", "ours s", "skimage s", "default s", "our faces",
+                                                  "its faces", "ratio", "faces"))
     total_ours = total_theirs = 0.0
     for name, _, _, _ in cases:
-        (mine, my_faces), (its, its_faces, its_flat) = ours[name], theirs[name]
+        (mine, my_faces), (its, its_faces, default) = ours[name], theirs[name]
         total_ours += mine
         total_theirs += its
         agree = abs(my_faces - its_faces) <= 0.05 * max(its_faces, 1)
-        print("%-18s %12.4f %12.4f %10d %10d %10d %7.2f %s" % (name, mine, its, my_faces, its_faces, its_flat,
-                                                              mine / its, "agree" if agree else "DIFFER"))
+        print("%-18s %12.4f %12.4f %12.4f %10d %10d %7.2f %s" % (name, mine, its, default, my_faces, its_faces,
+                                                               mine / its, "agree" if agree else "DIFFER"))
     print("malloc: %s" % os.environ.get("GLIBC_TUNABLES", "defaults"))
     print("total: ours %.3f s, skimage %.3f s; our time over its:" % (total_ours, total_theirs))
     print("%.3f" % (total_ours / total_theirs))
