@@ -12,6 +12,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include <QFile>
 #include <QSaveFile>
@@ -107,13 +110,57 @@ void grey_to_rgba(unsigned char* p, const unsigned char* s, int n)
         p[0] = p[1] = p[2] = p[3] = *s;
 }
 
+// Each of count little-endian floats at s, by float_voxel_byte alone.
+void floats_one_by_one(unsigned char* p, const unsigned char* s, int count)
+{
+    for (int i = 0; i < count; ++i)
+        std::memset(p + 4 * i, float_voxel_byte(little_endian_float(s + 4 * i)), 4);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define LUMIGRAIN_FLOATS_AVX2 1
+// floats_to_rgba eight at a time, for processors with AVX2: the same double
+// arithmetic, the same bounds (false for NaN) and the same truncation, on
+// four doubles an instruction instead of two. Returns how many it took.
+__attribute__((target("avx2"))) int floats_to_rgba_avx2(unsigned char* p, const unsigned char* s, int n)
+{
+    const __m256d scale = _mm256_set1_pd(255.0), half = _mm256_set1_pd(0.5);
+    const __m256d low = _mm256_set1_pd(-2147483648.0), high = _mm256_set1_pd(2147483647.0);
+    int x = 0;
+    for (; x + 8 <= n; x += 8, p += 32, s += 32) {
+        const __m256 f = _mm256_loadu_ps(reinterpret_cast<const float*>(s));
+        const __m256d d0 = _mm256_add_pd(_mm256_mul_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(f)), scale), half);
+        const __m256d d1 = _mm256_add_pd(_mm256_mul_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(f, 1)), scale), half);
+        const __m256d in0 = _mm256_and_pd(_mm256_cmp_pd(d0, low, _CMP_GT_OQ), _mm256_cmp_pd(d0, high, _CMP_LT_OQ));
+        const __m256d in1 = _mm256_and_pd(_mm256_cmp_pd(d1, low, _CMP_GT_OQ), _mm256_cmp_pd(d1, high, _CMP_LT_OQ));
+        if (_mm256_movemask_pd(_mm256_and_pd(in0, in1)) != 15) {
+            floats_one_by_one(p, s, 8);
+            continue;
+        }
+        const __m256i v = _mm256_set_m128i(_mm256_cvttpd_epi32(d1), _mm256_cvttpd_epi32(d0));
+        const __m256i b = _mm256_and_si256(v, _mm256_set1_epi32(0xff));
+        const __m256i b2 = _mm256_or_si256(b, _mm256_slli_epi32(b, 8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_or_si256(b2, _mm256_slli_epi32(b2, 16)));
+    }
+    return x;
+}
+#endif
+
 // Each of n little-endian floats at s becomes the four equal bytes
 // float_voxel_byte gives, at p. Where the scaled values fit in 32 bits (the
-// usual 0..1 data) four are converted at once, with the same double
+// usual 0..1 data) several are converted at once, with the same double
 // arithmetic; the rest one by one.
 void floats_to_rgba(unsigned char* p, const unsigned char* s, int n)
 {
     int x = 0;
+#ifdef LUMIGRAIN_FLOATS_AVX2
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        x = floats_to_rgba_avx2(p, s, n);
+        p += 4 * std::size_t(x);
+        s += 4 * std::size_t(x);
+    }
+#endif
 #if defined(__SSE2__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     const __m128d scale = _mm_set1_pd(255.0), half = _mm_set1_pd(0.5);
     const __m128d low = _mm_set1_pd(-2147483648.0), high = _mm_set1_pd(2147483647.0);
@@ -125,8 +172,7 @@ void floats_to_rgba(unsigned char* p, const unsigned char* s, int n)
         const __m128d in0 = _mm_and_pd(_mm_cmpgt_pd(d0, low), _mm_cmplt_pd(d0, high));
         const __m128d in1 = _mm_and_pd(_mm_cmpgt_pd(d1, low), _mm_cmplt_pd(d1, high));
         if (_mm_movemask_pd(_mm_and_pd(in0, in1)) != 3) {
-            for (int i = 0; i < 4; ++i)
-                std::memset(p + 4 * i, float_voxel_byte(little_endian_float(s + 4 * i)), 4);
+            floats_one_by_one(p, s, 4);
             continue;
         }
         // Truncated toward zero; the low byte of each int, spread over its four.
@@ -136,8 +182,7 @@ void floats_to_rgba(unsigned char* p, const unsigned char* s, int n)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_or_si128(b2, _mm_slli_epi32(b2, 16)));
     }
 #endif
-    for (; x < n; ++x, p += 4, s += 4)
-        std::memset(p, float_voxel_byte(little_endian_float(s)), 4);
+    floats_one_by_one(p, s, n - x);
 }
 
 } // namespace

@@ -206,16 +206,7 @@ TEST_F(VolIOTest, FloatRowsConvertAsEachValueAlone)
                               std::numeric_limits<float>::quiet_NaN(),    std::numeric_limits<float>::infinity(),
                               -std::numeric_limits<float>::infinity(),    0.25f, 0.75f, 3.0f / 255};
     const int n = int(sizeof specials / sizeof specials[0]);
-    const int w = 45, h = 3;   // rows of 45: four at a time and a tail
-    std::vector<unsigned char> file;
-    std::vector<float> values;
-    for (int i = 0; i < w * h; ++i) {
-        // Runs of ordinary values, broken now and then by a special one.
-        const float f = i % 7 == 3 ? specials[(i / 7) % n] : float((i * 37) % 300) / 256.0f;
-        values.push_back(f);
-        const auto b = float_bytes(f);
-        file.insert(file.end(), b.begin(), b.end());
-    }
+    const int w = 45, h = 3;   // rows of 45: several at a time and a tail
     auto rule = [](float f) {
         const double d = double(f) * 255.0 + 0.5;
         if (!std::isfinite(d))
@@ -223,14 +214,28 @@ TEST_F(VolIOTest, FloatRowsConvertAsEachValueAlone)
         double m = std::fmod(std::trunc(d), 256.0);
         return int(m < 0 ? m + 256.0 : m);
     };
-    ASSERT_TRUE(write_raw_pair(path("f.dat"), w, h, 1, 6, file));
-    Volume v;
-    io.volume = &v;
-    ASSERT_TRUE(io.load_RAW(qpath("f.dat"), CHANNEL_RGBA));
-    const int x0 = (v.texwidth - w) / 2, y0 = (v.texheight - h) / 2, z0 = (v.texdepth - 1) / 2;
-    for (int i = 0; i < w * h; ++i) {
-        const int e = rule(values[i]);
-        EXPECT_EQ(voxel(v, x0 + i % w, y0 + i / w, z0), (Rgba{e, e, e, e})) << "value " << values[i];
+    // A special value every 7th leaves no run of eight ordinary ones, every
+    // 19th leaves runs the widest fast path takes whole.
+    for (const int every : {7, 19}) {
+        SCOPED_TRACE(every);
+        std::vector<unsigned char> file;
+        std::vector<float> values;
+        for (int i = 0; i < w * h; ++i) {
+            // Runs of ordinary values, broken now and then by a special one.
+            const float f = i % every == 3 ? specials[(i / every) % n] : float((i * 37) % 300) / 256.0f;
+            values.push_back(f);
+            const auto b = float_bytes(f);
+            file.insert(file.end(), b.begin(), b.end());
+        }
+        ASSERT_TRUE(write_raw_pair(path("f.dat"), w, h, 1, 6, file));
+        Volume v;
+        io.volume = &v;
+        ASSERT_TRUE(io.load_RAW(qpath("f.dat"), CHANNEL_RGBA));
+        const int x0 = (v.texwidth - w) / 2, y0 = (v.texheight - h) / 2, z0 = (v.texdepth - 1) / 2;
+        for (int i = 0; i < w * h; ++i) {
+            const int e = rule(values[i]);
+            EXPECT_EQ(voxel(v, x0 + i % w, y0 + i / w, z0), (Rgba{e, e, e, e})) << "value " << values[i];
+        }
     }
 }
 
