@@ -135,16 +135,17 @@ def main():
     # The two tables resolve ambiguous cells their own ways: the face counts
     # agree to within a few per cent when both extract the same surface
     # (exactly, where no cell is ambiguous).
-    print("%-18s %12s %12s %12s %10s %10s %7s %s" % ("case", "ours s", "skimage s", "default s", "our faces",
-                                                  "its faces", "ratio", "faces"))
+    print("%-18s %10s %10s %10s %10s %10s %7s %9s %s" % ("case", "ours ms", "skimage ms", "default ms", "our faces",
+                                                       "its faces", "ratio", "(default)", "faces"))
     total_ours = total_theirs = 0.0
     for name, _, _, _ in cases:
         (mine, my_faces), (its, its_faces, default) = ours[name], theirs[name]
         total_ours += mine
         total_theirs += its
         agree = abs(my_faces - its_faces) <= 0.05 * max(its_faces, 1)
-        print("%-18s %12.4f %12.4f %12.4f %10d %10d %7.2f %s" % (name, mine, its, default, my_faces, its_faces,
-                                                               mine / its, "agree" if agree else "DIFFER"))
+        print("%-18s %10.3f %10.3f %10.3f %10d %10d %7.2f %9.2f %s" % (name, 1e3 * mine, 1e3 * its, 1e3 * default, my_faces,
+                                                                    its_faces, mine / its, mine / default,
+                                                                    "agree" if agree else "DIFFER"))
     print("malloc: %s" % os.environ.get("GLIBC_TUNABLES", "defaults"))
     print("total: ours %.3f s, skimage %.3f s; our time over its:" % (total_ours, total_theirs))
     print("%.3f" % (total_ours / total_theirs))
