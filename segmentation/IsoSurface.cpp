@@ -939,10 +939,10 @@ void IsoSurface::march_lattice_cell(const RowPlace& row, int k, const int* sum, 
     const int low[3] = {row.low[0], row.low[1], lattice.plane_rounded[std::size_t(k)]};
     const int high[3] = {row.high[0], row.high[1], lattice.far_rounded[std::size_t(k)]};
     const double level = double(iso);
+
     // Each crossed edge: the vertex an earlier cell made on it, when every
     // cell rounds it to that one point; else its point, and whether that
     // lies within rounding of the edge's low or high end along its axis.
-
     int index[12];   // set for the crossed edges only
     int faces[12];
     int marks[12];   // for slots set by this cell
@@ -1029,8 +1029,7 @@ void IsoSurface::march_cell(float a, float b, float c, float h, const double* s,
     Vector point[12];
     bool near[12];
     int index[12] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-    // The cell's sides along a, b and c, rounded as the points are.
-    const float base[3] = {a, b, c};
+    const float base[3] = {a, b, c};   // the cell's first corner
     for (int bits = mask; bits; bits &= bits - 1) {
         const int e = __builtin_ctz(unsigned(bits));
         const int axis = edge_axis[e];
@@ -1041,7 +1040,8 @@ void IsoSurface::march_cell(float a, float b, float c, float h, const double* s,
         point[e] = Vector(float(a + double(h) * (o0[0] + t * (o1[0] - o0[0]))),
                           float(b + double(h) * (o0[1] + t * (o1[1] - o0[1]))),
                           float(c + double(h) * (o0[2] + t * (o1[2] - o0[2]))));
-        // Within one rounding step of either end, along the edge's axis.
+        // Within one rounding step of either end, along the edge's axis,
+        // the cell's sides rounded as the points are.
         const int at = rounded_int(point[e][axis]);
         near[e] = std::abs(at - rounded_int(base[axis])) <= 1 || std::abs(at - rounded_int(float(base[axis] + double(h)))) <= 1;
     }
