@@ -5,7 +5,8 @@
 // --dump_grids=DIR writes, instead of running, each case's sampled lattice
 // ((n + 1)^3 doubles, a slowest, then b, then c) as DIR/<kind>_<side>_<quality>.f64
 // for the comparison script. --dump_meshes=DIR writes each case's mesh as
-// DIR/<kind>_<side>_<quality>.obj, to compare two builds' output byte for byte.
+// DIR/<kind>_<side>_<quality>.obj (with the crossed cells in .cells and the
+// normals in .normals), to compare two builds' output byte for byte.
 
 #include <benchmark/benchmark.h>
 
@@ -183,7 +184,11 @@ bool dump_meshes(const std::string& dir)
                     return false;
                 std::ofstream out(name + ".cells", std::ios::binary);
                 out.write(reinterpret_cast<const char*>(list.data()), std::streamsize(list.size() * sizeof(int)));
-                if (!out)
+                // The normals, which the OBJ file leaves out.
+                std::ofstream normals(name + ".normals", std::ios::binary);
+                for (const Vector& n : iso.mesh.normals)
+                    normals.write(reinterpret_cast<const char*>(&n.x), 3 * sizeof(float));
+                if (!out || !normals)
                     return false;
                 std::printf("%s %d faces\n", name.c_str(), iso.mesh.face_count);
             }
