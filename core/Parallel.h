@@ -44,7 +44,13 @@ inline void fault_in_parallel(void* data, std::size_t bytes)
     constexpr std::size_t page = 4096;
     volatile unsigned char* p = static_cast<unsigned char*>(data);
     const std::ptrdiff_t pages = std::ptrdiff_t(bytes / page);
-#pragma omp parallel for schedule(static) if (bytes >= (std::size_t(4) << 20))
+    if (bytes < (std::size_t(4) << 20)) {
+        // Not worth the threads, nor entering OpenMP at all.
+        for (std::ptrdiff_t k = 0; k < pages; ++k)
+            p[std::size_t(k) * page] = 0;
+        return;
+    }
+#pragma omp parallel for schedule(static)
     for (std::ptrdiff_t k = 0; k < pages; ++k)
         p[std::size_t(k) * page] = 0;
 }

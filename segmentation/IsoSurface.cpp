@@ -2,6 +2,7 @@
 #include "Parallel.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <climits>
 #include <cstdlib>
@@ -597,9 +598,10 @@ void IsoSurface::polygonise_cell(float a, float b, float c, float h, std::vector
     flush_pending();
 }
 
-int IsoSurface::vertex_index(const Vector& point, bool near_corner, EdgeSlot* slot, int stamp, int marks)
+int IsoSurface::vertex_index(const UnroundedPoint& point, const float* rounded, bool near_corner, EdgeSlot* slot, int stamp,
+                              int marks)
 {
-    const float x = rounded_value(point.x), y = rounded_value(point.y), z = rounded_value(point.z);
+    const float x = rounded[0], y = rounded[1], z = rounded[2];
     const int next = int(mesh.vertices.size());
     int index;
     if (slot && slot->stamp == stamp) {
@@ -631,43 +633,12 @@ int IsoSurface::vertex_index(const Vector& point, bool near_corner, EdgeSlot* sl
     room_for(mesh.vertices);
     mesh.vertices.emplace_back(x, y, z, float(next));
     room_for(unrounded_);
-    unrounded_.push_back(UnroundedPoint{point.x, point.y, point.z});
+    unrounded_.push_back(point);
     if (near_corner_.size() != std::size_t(next))
         near_corner_.resize(std::size_t(next), 1);   // vertices from earlier calls
     room_for(near_corner_);
     near_corner_.push_back(near_corner);
     return next;
-}
-
-void IsoSurface::finish_normals()
-{
-    // The normals of the vertices made since the last call, each from the
-    // voxels a cell away along each axis of its unrounded point. One loop
-    // for all, so that the voxel reads of different vertices overlap
-    // instead of each new vertex waiting for its own.
-    const std::size_t count = unrounded_.size();
-    if (count == 0)
-        return;
-    const float d = cell_size;
-    const Volume& vol = *volume;
-    const AxisSampler along_x(cells, vol.texwidth), along_y(cells, vol.texheight), along_z(cells, vol.texdepth);
-    room_for(mesh.normals, count);
-    for (const UnroundedPoint& point : unrounded_) {
-        // Each axis has three voxel coordinates: the point's, one cell
-        // below and one above.
-        const int xs[3] = {along_x(point.a - d), along_x(point.a), along_x(point.a + d)};
-        const int ys[3] = {along_y(point.c - d), along_y(point.c), along_y(point.c + d)};
-        const int zs[3] = {along_z(point.b - d), along_z(point.b), along_z(point.b + d)};
-        const unsigned char* const voxel[6] = {
-            vol.voxels + 4 * vol.index64(xs[0], ys[1], zs[1]), vol.voxels + 4 * vol.index64(xs[2], ys[1], zs[1]),
-            vol.voxels + 4 * vol.index64(xs[1], ys[1], zs[0]), vol.voxels + 4 * vol.index64(xs[1], ys[1], zs[2]),
-            vol.voxels + 4 * vol.index64(xs[1], ys[0], zs[1]), vol.voxels + 4 * vol.index64(xs[1], ys[2], zs[1])};
-        double s[6];
-        for (int q = 0; q < 6; ++q)
-            s[q] = double(voxel[q][0] + voxel[q][1] + voxel[q][2]) * one_third;
-        mesh.normals.emplace_back(float(s[0] - s[1]), float(s[2] - s[3]), float(s[4] - s[5]));
-    }
-    unrounded_.clear();
 }
 
 bool IsoSurface::add_face(int i0, int i1, int i2, bool shared, int* made, int& made_count)
@@ -785,6 +756,14 @@ struct IsoSurface::Lattice {
     // sides of the plane round it alike and sample the same voxels there
     // (true at the lattice's ends, which have one side).
     std::vector<unsigned char> one_point[3];
+    // Per lattice place 2p + o along any axis: the plane float(p) * h
+    // (o = 0) or the far side of cell p, float(p) * h + h (o = 1), as the
+    // points on the lattice edges across it hold that coordinate, and the
+    // coordinate rounded as the mesh's vertices are.
+    std::vector<float> place, place_rounded;
+    // Per axis (a, b, c) and place: the voxel coordinates on that axis of a
+    // normal taken there, one cell below, at, and one cell above.
+    std::vector<std::array<int, 3>> normal_voxels[3];
 
     explicit Lattice(const IsoSurface& iso)
         : n(iso.cells), ax(n, iso.cell_size, iso.volume->texwidth), bz(n, iso.cell_size, iso.volume->texdepth),
@@ -804,11 +783,25 @@ struct IsoSurface::Lattice {
         const float h = iso.cell_size;
         plane_rounded.resize(std::size_t(n) + 1);
         far_rounded.resize(std::size_t(n));
+        place.resize(2 * (std::size_t(n) + 1));
+        place_rounded.resize(place.size());
         for (int p = 0; p <= n; ++p) {
-            const float plane = float(p) * h;
+            const float plane = float(p) * h, far = float(plane + double(h));
+            place[2 * std::size_t(p)] = plane;
+            place[2 * std::size_t(p) + 1] = far;
+            place_rounded[2 * std::size_t(p)] = rounded_value(plane);
+            place_rounded[2 * std::size_t(p) + 1] = rounded_value(far);
             plane_rounded[std::size_t(p)] = rounded_int(plane);
             if (p < n)
-                far_rounded[std::size_t(p)] = rounded_int(float(plane + double(h)));
+                far_rounded[std::size_t(p)] = rounded_int(far);
+        }
+        const Volume& vol = *iso.volume;
+        const AxisSampler sampler[3] = {{n, vol.texwidth}, {n, vol.texdepth}, {n, vol.texheight}};
+        for (int axis = 0; axis < 3; ++axis) {
+            normal_voxels[axis].resize(place.size());
+            for (std::size_t at = 0; at < place.size(); ++at)
+                normal_voxels[axis][at] = {sampler[axis](place[at] - h), sampler[axis](place[at]),
+                                           sampler[axis](place[at] + h)};
         }
         const AxisSamples* const samples[3] = {&ax, &bz, &cy};
         for (int axis = 0; axis < 3; ++axis) {
@@ -909,6 +902,58 @@ struct IsoSurface::Lattice {
     }
 };
 
+void IsoSurface::finish_normals(const Lattice* lattice)
+{
+    // The normals of the vertices made since the last call, each from the
+    // voxels a cell away along each axis of its unrounded point. One loop
+    // for all, so that the voxel reads of different vertices overlap
+    // instead of each new vertex waiting for its own.
+    const std::size_t count = unrounded_.size();
+    if (count == 0)
+        return;
+    const float d = cell_size;
+    const Volume& vol = *volume;
+    // Cell axes a, b, c sample the volume's x, z, y.
+    const AxisSampler sampler[3] = {{cells, vol.texwidth}, {cells, vol.texdepth}, {cells, vol.texheight}};
+    const auto voxels_at = [&](int q, float p, int* out) {
+        out[0] = sampler[q](p - d);
+        out[1] = sampler[q](p);
+        out[2] = sampler[q](p + d);
+    };
+    room_for(mesh.normals, count);
+    for (const UnroundedPoint& point : unrounded_) {
+        // Each axis has three voxel coordinates: the point's, one cell
+        // below and one above. Off its edge's axis, a point on the lattice
+        // finds them worked out for its lattice place.
+        const float at[3] = {point.a, point.b, point.c};
+        int own[3][3];
+        const int* coordinates[3];
+        if (lattice && point.along >= 0) {
+            for (int q = 0; q < 3; ++q)
+                coordinates[q] = lattice->normal_voxels[q][std::size_t(point.place[q])].data();
+            voxels_at(point.along, at[point.along], own[0]);
+            coordinates[point.along] = own[0];
+        } else {
+            for (int q = 0; q < 3; ++q) {
+                voxels_at(q, at[q], own[q]);
+                coordinates[q] = own[q];
+            }
+        }
+        const int* const xs = coordinates[0];
+        const int* const ys = coordinates[2];
+        const int* const zs = coordinates[1];
+        const unsigned char* const voxel[6] = {
+            vol.voxels + 4 * vol.index64(xs[0], ys[1], zs[1]), vol.voxels + 4 * vol.index64(xs[2], ys[1], zs[1]),
+            vol.voxels + 4 * vol.index64(xs[1], ys[1], zs[0]), vol.voxels + 4 * vol.index64(xs[1], ys[1], zs[2]),
+            vol.voxels + 4 * vol.index64(xs[1], ys[0], zs[1]), vol.voxels + 4 * vol.index64(xs[1], ys[2], zs[1])};
+        double s[6];
+        for (int q = 0; q < 6; ++q)
+            s[q] = double(voxel[q][0] + voxel[q][1] + voxel[q][2]) * one_third;
+        mesh.normals.emplace_back(float(s[0] - s[1]), float(s[2] - s[3]), float(s[4] - s[5]));
+    }
+    unrounded_.clear();
+}
+
 // What the cells of one lattice row (one a and b position, every c) share.
 struct IsoSurface::RowPlace {
     const Lattice* lattice = nullptr;
@@ -946,7 +991,7 @@ void IsoSurface::march_lattice_cell(const RowPlace& row, int k, const int* sum, 
     int index[12];   // set for the crossed edges only
     int faces[12];
     int marks[12];   // for slots set by this cell
-    float point[12][3];
+    float along[12];   // the point's coordinate along its edge
     unsigned near_bits = 0;   // bit e: edge e's point within rounding of a corner
     for (int bits = mask; bits; bits &= bits - 1) {
         const int e = __builtin_ctz(unsigned(bits));
@@ -965,9 +1010,9 @@ void IsoSurface::march_lattice_cell(const RowPlace& row, int k, const int* sum, 
             const double t = s1 == s0 ? 0.5 : (level - s0) / (s1 - s0);
             const int* o0 = corner_offset[c0];
             const int* o1 = corner_offset[c1];
-            for (int q = 0; q < 3; ++q)
-                point[e][q] = float(base[q] + double(h) * (o0[q] + t * (o1[q] - o0[q])));
-            const int at = rounded_int(point[e][axis]);
+            // Off the edge's axis the point lies on a lattice place.
+            along[e] = float(base[axis] + double(h) * (o0[axis] + t * (o1[axis] - o0[axis])));
+            const int at = rounded_int(along[e]);
             near_low = std::abs(at - low[axis]) <= 1;
             near_high = std::abs(at - high[axis]) <= 1;
             if (slot->stamp != stamp) {
@@ -1005,9 +1050,26 @@ void IsoSurface::march_lattice_cell(const RowPlace& row, int k, const int* sum, 
         int v[3];
         for (int corner = 0; corner < 3; ++corner) {
             const int e = tri[t + corner];
-            if (index[e] < 0)
-                index[e] = vertex_index(Vector(point[e][0], point[e][1], point[e][2]), (near_bits >> e) & 1,
-                                        row.slot[e] + k, row.stamp[e], marks[e]);
+            if (index[e] < 0) {
+                const int axis = edge_axis[e];
+                const int* o0 = corner_offset[edge_corner[e][0]];
+                UnroundedPoint point{0, 0, 0, axis, {0, 0, 0}};
+                float unrounded[3], rounded[3];
+                for (int q = 0; q < 3; ++q) {
+                    if (q == axis) {
+                        unrounded[q] = along[e];
+                        rounded[q] = rounded_value(along[e]);
+                    } else {
+                        point.place[q] = 2 * cell[q] + o0[q];
+                        unrounded[q] = lattice.place[std::size_t(point.place[q])];
+                        rounded[q] = lattice.place_rounded[std::size_t(point.place[q])];
+                    }
+                }
+                point.a = unrounded[0];
+                point.b = unrounded[1];
+                point.c = unrounded[2];
+                index[e] = vertex_index(point, rounded, (near_bits >> e) & 1, row.slot[e] + k, row.stamp[e], marks[e]);
+            }
             v[corner] = index[e];
         }
         if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2])
@@ -1054,8 +1116,11 @@ void IsoSurface::march_cell(float a, float b, float c, float h, const double* s,
         int v[3];
         for (int corner = 0; corner < 3; ++corner) {
             const int e = row[t + corner];
-            if (index[e] < 0)
-                index[e] = vertex_index(point[e], near[e]);
+            if (index[e] < 0) {
+                const Vector& p = point[e];
+                const float rounded[3] = {rounded_value(p.x), rounded_value(p.y), rounded_value(p.z)};
+                index[e] = vertex_index(UnroundedPoint{p.x, p.y, p.z, -1, {0, 0, 0}}, rounded, near[e]);
+            }
             v[corner] = index[e];
         }
         if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2])
@@ -1152,6 +1217,22 @@ void IsoSurface::march_all(std::vector<int>* list, int i_begin, int i_end, EdgeS
             const std::uint64_t* rows[4] = {mask_words(u0, bz.low[j]), mask_words(u0, bz.high[j]),
                                             mask_words(u1, bz.low[j]), mask_words(u1, bz.high[j])};
             const std::size_t stride = std::size_t(block);
+            // The bits of the row's crossed cells at c positions 64 w ..
+            // 64 w + 63: some corner at or below the iso value, not all.
+            const auto crossed_in = [&](int w) {
+                std::uint64_t all = ~std::uint64_t(0), any = 0;
+                for (const std::uint64_t* r : rows) {
+                    const std::uint64_t low = r[std::size_t(w) * stride], high = r[std::size_t(words + w) * stride];
+                    all &= low & high;
+                    any |= low | high;
+                }
+                return ~all & any & (w == words - 1 ? last_word : ~std::uint64_t(0));
+            };
+            bool any_crossed = false;
+            for (int w = 0; w < words && !any_crossed; ++w)
+                any_crossed = crossed_in(w) != 0;
+            if (!any_crossed)
+                continue;   // most rows of a smooth surface: nothing to set up
             row.j = j;
             row.b = float(j) * h;
             row.low[1] = lattice.plane_rounded[std::size_t(j)];
@@ -1181,13 +1262,7 @@ void IsoSurface::march_all(std::vector<int>* list, int i_begin, int i_end, EdgeS
             const std::size_t cell_row = std::size_t(ax.cell_voxel[std::size_t(i)])
                                          + std::size_t(bz.cell_voxel[std::size_t(j)]) * plane_texels;
             for (int w = 0; w < words; ++w) {
-                std::uint64_t all = ~std::uint64_t(0), any = 0;
-                for (const std::uint64_t* r : rows) {
-                    const std::uint64_t low = r[std::size_t(w) * stride], high = r[std::size_t(words + w) * stride];
-                    all &= low & high;
-                    any |= low | high;
-                }
-                std::uint64_t crossed = ~all & any & (w == words - 1 ? last_word : ~std::uint64_t(0));
+                std::uint64_t crossed = crossed_in(w);
                 while (crossed) {
                     const int k = w * 64 + __builtin_ctzll(crossed);
                     crossed &= crossed - 1;
@@ -1203,7 +1278,7 @@ void IsoSurface::march_all(std::vector<int>* list, int i_begin, int i_end, EdgeS
             }
         }
     }
-    finish_normals();
+    finish_normals(&lattice);
 }
 
 namespace {
@@ -1228,7 +1303,15 @@ void share_items(int count, int threads, MakeWork work_on_thread)
 {
     if (count <= 0)
         return;
-#pragma omp parallel if (threads > 1 && count > 1)
+    if (threads <= 1 || count == 1) {
+        // Without entering OpenMP at all: even a region it runs on one
+        // thread sets up a team.
+        auto work = work_on_thread();
+        for (int item = 0; item < count; ++item)
+            work(item);
+        return;
+    }
+#pragma omp parallel
     {
         std::optional<decltype(work_on_thread())> work;
 #pragma omp for schedule(dynamic, 1)

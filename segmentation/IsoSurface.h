@@ -177,7 +177,19 @@ private:
                     std::vector<int>* list);
     struct RowPlace;
     void march_lattice_cell(const RowPlace& row, int k, const int* sum, int cube, int voxel_index, std::vector<int>* list);
-    int vertex_index(const Vector& point, bool near_corner, EdgeSlot* slot = nullptr, int stamp = 0, int marks = 0);
+    // An unrounded point (cell coordinates) of a vertex to be made. A point
+    // on a lattice edge says which: along is the edge's axis (0: a, 1: b,
+    // 2: c) and place[q], on the other two axes, the lattice place it lies
+    // on (see Lattice::place); a lone cell's point has along -1.
+    struct UnroundedPoint {
+        float a, b, c;
+        int along;
+        int place[3];
+    };
+    // The index of the vertex at point, rounded (x, y, z: a, b, c rounded
+    // to 5 decimals), made when new.
+    int vertex_index(const UnroundedPoint& point, const float* rounded, bool near_corner, EdgeSlot* slot = nullptr,
+                     int stamp = 0, int marks = 0);
     // Adds a face unless it is made already. shared: whether another cell
     // can make it too; made lists the cell's own faces that could repeat.
     bool add_face(int i0, int i1, int i2, bool shared, int* made, int& made_count);
@@ -211,14 +223,13 @@ private:
     std::vector<int> pending_faces_;
     std::size_t flushed_faces_ = 0;
     void flush_pending();
-    // Unrounded points (cell coordinates) of the vertices made since the
-    // normals were last worked out, in vertex order.
-    struct UnroundedPoint {
-        float a, b, c;
-    };
+    // Unrounded points of the vertices made since the normals were last
+    // worked out, in vertex order.
     std::vector<UnroundedPoint> unrounded_;
-    // Appends those vertices' normals to mesh.normals.
-    void finish_normals();
+    // Appends those vertices' normals to mesh.normals. The lattice the
+    // points were marched on, when given, holds the voxel coordinates of
+    // their lattice places.
+    void finish_normals(const Lattice* lattice = nullptr);
     // Points the faces at the vertices and lists them in face_refs.
     void link_faces_on_threads();
     // Whether march_slabs did that already, while copying into an empty mesh.
