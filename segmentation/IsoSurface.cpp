@@ -728,6 +728,40 @@ void IsoSurface::forget_keys()
     flushed_faces_ = 0;
 }
 
+namespace {
+
+template <class T>
+std::size_t bytes_of(const std::vector<T>& list)
+{
+    return list.capacity() * sizeof(T);
+}
+
+} // namespace
+
+void IsoSurface::empty_keeping_memory()
+{
+    mesh.vertices.clear();
+    mesh.normals.clear();
+    mesh.colours.clear();
+    mesh.faces.clear();
+    mesh.face_refs.clear();
+    mesh.vertex_count = mesh.face_count = 0;
+    face_keys.empty();
+    vertex_keys.empty();
+    unlisted_keys_ = 0;
+    near_corner_.clear();
+    pending_faces_.clear();
+    unrounded_.clear();
+    flushed_faces_ = 0;
+}
+
+std::size_t IsoSurface::bytes_held() const
+{
+    return bytes_of(mesh.vertices) + bytes_of(mesh.normals) + bytes_of(mesh.colours) + bytes_of(mesh.faces)
+           + bytes_of(mesh.face_refs) + bytes_of(face_keys.entries) + bytes_of(vertex_keys.entries)
+           + bytes_of(near_corner_) + bytes_of(pending_faces_) + bytes_of(unrounded_);
+}
+
 // The lattice one extraction samples: the voxel coordinates along each axis,
 // and for each voxel row the bits of the cells whose corners lie at or
 // below the iso value. Most cells are then ruled out a word of 64 at a
@@ -1010,7 +1044,8 @@ void IsoSurface::march_lattice_cell(const RowPlace& row, int k, const int* sum, 
             const double t = s1 == s0 ? 0.5 : (level - s0) / (s1 - s0);
             const int* o0 = corner_offset[c0];
             const int* o1 = corner_offset[c1];
-            // Off the edge's axis the point lies on a lattice place.
+            // Only the coordinate along the edge: off its axis the point
+            // lies on lattice places (see Lattice::place).
             along[e] = float(base[axis] + double(h) * (o0[axis] + t * (o1[axis] - o0[axis])));
             const int at = rounded_int(along[e]);
             near_low = std::abs(at - low[axis]) <= 1;
@@ -1346,6 +1381,67 @@ struct SlabSeam {
     }
 };
 
+// One slab's extractor, its crossed cells and its seam.
+struct SlabWork {
+    IsoSurface part;
+    std::vector<int> list;
+    SlabSeam seam;
+    std::vector<unsigned char> side;   // per local vertex: bit 0 near the low plane, bit 1 near the high one
+
+    // Empties the lists beside the extractor, keeping their memory.
+    void empty_lists()
+    {
+        list.clear();
+        for (std::vector<int>* l : {&seam.low, &seam.high, &seam.low_faces, &seam.high_faces, &seam.dropped})
+            l->clear();
+        seam.mapped.clear();
+        seam.vertex_offset = seam.face_offset = seam.list_offset = 0;
+        side.clear();
+    }
+    // The bytes the lists beside the extractor hold.
+    std::size_t list_bytes() const
+    {
+        return bytes_of(list) + bytes_of(seam.low) + bytes_of(seam.high) + bytes_of(seam.low_faces)
+               + bytes_of(seam.high_faces) + bytes_of(seam.mapped) + bytes_of(seam.dropped) + bytes_of(side);
+    }
+};
+
+// The slab work a thread used, kept between extractions for its next
+// slabs: their lists then reuse their memory instead of taking fresh
+// blocks that the merging thread hands back afterwards, each hand-back
+// waiting on the lock of the heap it came from. Only small ones are kept
+// (up to 4 a thread, of 512 KiB at most each), so that little memory stays
+// held: large slabs cost far more to march than to allocate.
+class SpareSlabs {
+public:
+    // A kept one (its lists still to be emptied), or else a new one.
+    std::unique_ptr<SlabWork> take()
+    {
+        if (spare_.empty())
+            return std::make_unique<SlabWork>();
+        std::unique_ptr<SlabWork> work = std::move(spare_.back());
+        spare_.pop_back();
+        return work;
+    }
+
+    // Keeps work holding `bytes`, or frees it. Called while the owning
+    // thread is idle.
+    void give_back(std::unique_ptr<SlabWork> work, std::size_t bytes) noexcept
+    {
+        if (spare_.size() < spare_.capacity() && bytes <= kKeptBytes)
+            spare_.push_back(std::move(work));
+    }
+
+    SpareSlabs() { spare_.reserve(kKept); }
+
+private:
+    static constexpr std::size_t kKept = 4;
+    static constexpr std::size_t kKeptBytes = std::size_t(512) << 10;
+    std::vector<std::unique_ptr<SlabWork>> spare_;
+};
+
+thread_local SpareSlabs spare_slabs;
+
 } // namespace
 
 void IsoSurface::march_slabs(std::vector<int>* list)
@@ -1379,12 +1475,24 @@ void IsoSurface::march_slabs(std::vector<int>* list)
             };
         });
     }
-    // Each slab's extractor, list and seam are made by the thread marching
+    // Each slab's extractor, list and seam are taken by the thread marching
     // it, in its own memory: side by side, the threads' appends would
-    // keep taking cache lines from each other.
-    std::vector<std::unique_ptr<IsoSurface>> parts(static_cast<std::size_t>(slabs));
-    std::vector<std::vector<int>> part_lists(static_cast<std::size_t>(slabs));
-    std::vector<SlabSeam> seams(static_cast<std::size_t>(slabs));
+    // keep taking cache lines from each other. They go back to that
+    // thread's spares at the end.
+    std::vector<std::unique_ptr<SlabWork>> works(static_cast<std::size_t>(slabs));
+    std::vector<SpareSlabs*> owners(static_cast<std::size_t>(slabs), nullptr);
+    struct GiveBack {
+        std::vector<std::unique_ptr<SlabWork>>& works;
+        std::vector<SpareSlabs*>& owners;
+        ~GiveBack()
+        {
+            for (std::size_t s = 0; s < works.size(); ++s)
+                if (works[s]) {
+                    const std::size_t bytes = works[s]->part.bytes_held() + works[s]->list_bytes();
+                    owners[s]->give_back(std::move(works[s]), bytes);
+                }
+        }
+    } give_back{works, owners};
 
     // Each thread marches slabs with its own set of edge slots, stamps told
     // apart by the slab.
@@ -1392,10 +1500,14 @@ void IsoSurface::march_slabs(std::vector<int>* list)
     share_items(slabs, threads, [&] {
         return [&, edge_sets = EdgeSlots()](int s) mutable {
             try {
-                auto part = std::make_unique<IsoSurface>();
-                IsoSurface& p = *part;
-                std::vector<int> slab_list;
-                SlabSeam seam;
+                std::unique_ptr<SlabWork> work = spare_slabs.take();
+                owners[std::size_t(s)] = &spare_slabs;
+                IsoSurface& p = work->part;
+                p.empty_keeping_memory();
+                work->empty_lists();
+                std::vector<int>& slab_list = work->list;
+                SlabSeam& seam = work->seam;
+                std::vector<unsigned char>& side = work->side;
                 p.volume = volume;
                 p.cells = cells;
                 p.cell_size = cell_size;
@@ -1403,7 +1515,7 @@ void IsoSurface::march_slabs(std::vector<int>* list)
                 p.march_all(list ? &slab_list : nullptr, plane_of(s), plane_of(s + 1), edge_sets, s * (n + 2), &lattice);
                 // The planes as march_all places them: float(i) * h.
                 const float low = float(plane_of(s)) * cell_size, high = float(plane_of(s + 1)) * cell_size;
-                std::vector<unsigned char> side(p.mesh.vertices.size());   // bit 0 near low, bit 1 near high
+                side.resize(p.mesh.vertices.size());
                 for (std::size_t v = 0; v < p.mesh.vertices.size(); ++v) {
                     const float a = p.mesh.vertices[v].x;
                     side[v] = (s > 0 && near_plane(a, low) ? 1 : 0) | (s + 1 < slabs && near_plane(a, high) ? 2 : 0);
@@ -1420,9 +1532,7 @@ void IsoSurface::march_slabs(std::vector<int>* list)
                     if (all & 2)
                         seam.high_faces.push_back(int(k));
                 }
-                parts[std::size_t(s)] = std::move(part);
-                part_lists[std::size_t(s)] = std::move(slab_list);
-                seams[std::size_t(s)] = std::move(seam);
+                works[std::size_t(s)] = std::move(work);
             } catch (const std::bad_alloc&) {
                 out_of_memory = true;
             }
@@ -1437,8 +1547,8 @@ void IsoSurface::march_slabs(std::vector<int>* list)
     IsoVertexTable before;            // the previous slab's vertices near the plane between them
     std::vector<FaceKey> before_faces;   // and its faces lying there, as global indices
     for (int s = 0; s < slabs; ++s) {
-        const IsoSurface& p = *parts[std::size_t(s)];
-        SlabSeam& seam = seams[std::size_t(s)];
+        const IsoSurface& p = works[std::size_t(s)]->part;
+        SlabSeam& seam = works[std::size_t(s)]->seam;
         seam.vertex_offset = vertex_total;
         seam.face_offset = face_total;
         seam.list_offset = list_total;
@@ -1458,7 +1568,7 @@ void IsoSurface::march_slabs(std::vector<int>* list)
         }
         vertex_total += p.mesh.vertices.size() - seam.mapped.size();
         face_total += p.pending_faces_.size() / 3 - seam.dropped.size();
-        list_total += part_lists[std::size_t(s)].size();
+        list_total += works[std::size_t(s)]->list.size();
         before.clear();
         for (const int v : seam.high) {
             const Vector& q = p.mesh.vertices[std::size_t(v)];
@@ -1506,12 +1616,12 @@ void IsoSurface::march_slabs(std::vector<int>* list)
     // threads start so that nothing inside them allocates.
     std::vector<std::vector<int>> globals(static_cast<std::size_t>(slabs));
     for (int s = 0; s < slabs; ++s)
-        globals[std::size_t(s)].resize(parts[std::size_t(s)]->mesh.vertices.size());
+        globals[std::size_t(s)].resize(works[std::size_t(s)]->part.mesh.vertices.size());
 
     share_items(slabs, copy_threads, [&] {
         return [&](int s) {
-            const IsoSurface& p = *parts[std::size_t(s)];
-            const SlabSeam& seam = seams[std::size_t(s)];
+            const IsoSurface& p = works[std::size_t(s)]->part;
+            const SlabSeam& seam = works[std::size_t(s)]->seam;
             std::vector<int>& global = globals[std::size_t(s)];
             std::size_t m = 0, next = seam.vertex_offset;
             for (std::size_t v = 0; v < global.size(); ++v) {
@@ -1548,7 +1658,7 @@ void IsoSurface::march_slabs(std::vector<int>* list)
                     mesh.face_refs.push_back(&face);
                 }
             }
-            const std::vector<int>& cells_crossed = part_lists[std::size_t(s)];
+            const std::vector<int>& cells_crossed = works[std::size_t(s)]->list;
             if (list && append)
                 list->insert(list->end(), cells_crossed.begin(), cells_crossed.end());
             else if (list)

@@ -22,6 +22,12 @@ public:
         std::vector<int>().swap(entries);
         used = 0;
     }
+    // Empty, keeping the table's memory.
+    void empty()
+    {
+        std::fill(entries.begin(), entries.end(), -1);
+        used = 0;
+    }
 
     // The stored index whose key `same` accepts, or else `fresh`, stored.
     // hash_of(index) gives the hash of a stored index's key (for growing).
@@ -78,6 +84,13 @@ public:
     void clear()
     {
         std::vector<Entry>().swap(entries);
+        used = 0;
+    }
+    // Empty, keeping the table's memory.
+    void empty()
+    {
+        for (Entry& e : entries)
+            e.index = -1;
         used = 0;
     }
 
@@ -235,6 +248,10 @@ private:
     // Whether march_slabs did that already, while copying into an empty mesh.
     bool faces_linked_ = false;
     void forget_keys();
+    // Empties the mesh, keys and pending lists for another slab, keeping
+    // their memory; the bytes they hold.
+    void empty_keeping_memory();
+    std::size_t bytes_held() const;
 };
 
 // v rounded to 5 decimals, as the mesh's vertices are (halves up).
