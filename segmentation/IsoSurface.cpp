@@ -424,6 +424,20 @@ private:
     double factor_;
 };
 
+// The samplers of the cell axes a, b and c, which run along the volume's
+// x, z and y.
+std::array<AxisSampler, 3> cell_axis_samplers(int n, const Volume& vol)
+{
+    return {AxisSampler(n, vol.texwidth), AxisSampler(n, vol.texdepth), AxisSampler(n, vol.texheight)};
+}
+
+// The voxel coordinates on one axis of a normal taken at cell position p:
+// one cell (d) below, at p, and one cell above.
+std::array<int, 3> normal_coordinates(const AxisSampler& axis, float p, float d)
+{
+    return {axis(p - d), axis(p), axis(p + d)};
+}
+
 // Voxel coordinate of a crossed cell whose first corner is at p.
 int cell_coordinate(float p, int n, int side)
 {
@@ -829,13 +843,11 @@ struct IsoSurface::Lattice {
             if (p < n)
                 far_rounded[std::size_t(p)] = rounded_int(far);
         }
-        const Volume& vol = *iso.volume;
-        const AxisSampler sampler[3] = {{n, vol.texwidth}, {n, vol.texdepth}, {n, vol.texheight}};
+        const std::array<AxisSampler, 3> sampler = cell_axis_samplers(n, *iso.volume);
         for (int axis = 0; axis < 3; ++axis) {
             normal_voxels[axis].resize(place.size());
             for (std::size_t at = 0; at < place.size(); ++at)
-                normal_voxels[axis][at] = {sampler[axis](place[at] - h), sampler[axis](place[at]),
-                                           sampler[axis](place[at] + h)};
+                normal_voxels[axis][at] = normal_coordinates(sampler[std::size_t(axis)], place[at], h);
         }
         const AxisSamples* const samples[3] = {&ax, &bz, &cy};
         for (int axis = 0; axis < 3; ++axis) {
@@ -947,30 +959,24 @@ void IsoSurface::finish_normals(const Lattice* lattice)
         return;
     const float d = cell_size;
     const Volume& vol = *volume;
-    // Cell axes a, b, c sample the volume's x, z, y.
-    const AxisSampler sampler[3] = {{cells, vol.texwidth}, {cells, vol.texdepth}, {cells, vol.texheight}};
-    const auto voxels_at = [&](int q, float p, int* out) {
-        out[0] = sampler[q](p - d);
-        out[1] = sampler[q](p);
-        out[2] = sampler[q](p + d);
-    };
+    const std::array<AxisSampler, 3> sampler = cell_axis_samplers(cells, vol);
     room_for(mesh.normals, count);
     for (const UnroundedPoint& point : unrounded_) {
         // Each axis has three voxel coordinates: the point's, one cell
         // below and one above. Off its edge's axis, a point on the lattice
         // finds them worked out for its lattice place.
         const float at[3] = {point.a, point.b, point.c};
-        int own[3][3];
+        std::array<int, 3> own[3];
         const int* coordinates[3];
         if (lattice && point.along >= 0) {
             for (int q = 0; q < 3; ++q)
                 coordinates[q] = lattice->normal_voxels[q][std::size_t(point.place[q])].data();
-            voxels_at(point.along, at[point.along], own[0]);
-            coordinates[point.along] = own[0];
+            own[0] = normal_coordinates(sampler[std::size_t(point.along)], at[point.along], d);
+            coordinates[point.along] = own[0].data();
         } else {
             for (int q = 0; q < 3; ++q) {
-                voxels_at(q, at[q], own[q]);
-                coordinates[q] = own[q];
+                own[q] = normal_coordinates(sampler[std::size_t(q)], at[q], d);
+                coordinates[q] = own[q].data();
             }
         }
         const int* const xs = coordinates[0];
