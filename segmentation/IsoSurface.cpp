@@ -13,6 +13,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <type_traits>
 
 #include <omp.h>
 
@@ -1448,6 +1449,21 @@ private:
 
 thread_local SpareSlabs spare_slabs;
 
+// Takes the cache lines of a kept list's elements back for writing, by
+// writing to one element in each. The merging thread last read these lists:
+// each line has to be taken back from that core before it is written
+// again, and stores in a row overlap those waits where the appends of the
+// march would each wait for their own. The values written are of no
+// account: the list is emptied next.
+template <class T>
+void claim_for_writing(std::vector<T>& list)
+{
+    static_assert(std::is_trivially_destructible<T>::value, "the list is emptied after");
+    constexpr std::size_t step = sizeof(T) >= 64 ? 1 : 64 / sizeof(T);
+    for (std::size_t i = 0; i < list.size(); i += step)
+        *reinterpret_cast<volatile unsigned char*>(&list[i]) = 0;
+}
+
 } // namespace
 
 void IsoSurface::march_slabs(std::vector<int>* list)
@@ -1509,6 +1525,10 @@ void IsoSurface::march_slabs(std::vector<int>* list)
                 std::unique_ptr<SlabWork> work = spare_slabs.take();
                 owners[std::size_t(s)] = &spare_slabs;
                 IsoSurface& p = work->part;
+                claim_for_writing(p.mesh.vertices);
+                claim_for_writing(p.mesh.normals);
+                claim_for_writing(p.pending_faces_);
+                claim_for_writing(work->list);
                 p.empty_keeping_memory();
                 work->empty_lists();
                 std::vector<int>& slab_list = work->list;
