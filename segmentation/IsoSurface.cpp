@@ -1171,6 +1171,51 @@ void IsoSurface::march_cell(float a, float b, float c, float h, const double* s,
     }
 }
 
+int IsoSurface::EdgeSlots::fresh_stamps(int n, int count)
+{
+    const std::size_t side = std::size_t(n) + 1;
+    if (along_a.size() != side * side || along_b[0].size() != std::size_t(n) * side || next_stamp > INT_MAX - count) {
+        along_a.assign(side * side, EdgeSlot{-1, 0, 0});   // [b lattice][c lattice]
+        for (int p = 0; p < 2; ++p) {
+            along_b[p].assign(std::size_t(n) * side, EdgeSlot{-1, 0, 0});   // [b cell][c lattice]
+            along_c[p].assign(side * std::size_t(n), EdgeSlot{-1, 0, 0});   // [b lattice][c cell]
+        }
+        next_stamp = 0;
+    }
+    const int first = next_stamp;
+    next_stamp += count;
+    return first;
+}
+
+std::size_t IsoSurface::EdgeSlots::bytes() const
+{
+    return (along_a.capacity() + along_b[0].capacity() + along_b[1].capacity() + along_c[0].capacity()
+            + along_c[1].capacity())
+           * sizeof(EdgeSlot);
+}
+
+namespace {
+
+// The most memory a thread's edge slots keep between extractions (those of
+// a lattice of up to about 90 cells a side): for small lattices, setting
+// them up afresh costs as much as a good part of the marching.
+constexpr std::size_t kKeptEdgeSlotBytes = std::size_t(512) << 10;
+
+} // namespace
+
+IsoSurface::EdgeSlots& IsoSurface::thread_edge_slots()
+{
+    thread_local EdgeSlots kept;
+    return kept;
+}
+
+void IsoSurface::trim_thread_edge_slots()
+{
+    EdgeSlots& kept = thread_edge_slots();
+    if (kept.bytes() > kKeptEdgeSlotBytes)
+        kept = EdgeSlots();
+}
+
 void IsoSurface::march_all(std::vector<int>* list, int i_begin, int i_end, EdgeSlots& edge_sets, int stamp_base,
                            const Lattice* shared)
 {
@@ -1216,14 +1261,7 @@ void IsoSurface::march_all(std::vector<int>* list, int i_begin, int i_end, EdgeS
     const std::uint64_t* const masks = whole_masks ? whole_masks : own_masks.data();
     auto mask_words = [&](std::size_t u, int zb) { return &masks[std::size_t(zb) * row_words * std::size_t(block) + u]; };
 
-    const std::size_t side = std::size_t(n) + 1;
-    if (edge_sets.along_a.size() != side * side) {
-        edge_sets.along_a.assign(side * side, EdgeSlot{-1, 0, 0});   // [b lattice][c lattice]
-        for (int p = 0; p < 2; ++p) {
-            edge_sets.along_b[p].assign(std::size_t(n) * side, EdgeSlot{-1, 0, 0});   // [b cell][c lattice]
-            edge_sets.along_c[p].assign(side * std::size_t(n), EdgeSlot{-1, 0, 0});   // [b lattice][c cell]
-        }
-    }
+    const std::size_t side = std::size_t(n) + 1;   // edge_sets sized by fresh_stamps
     std::vector<EdgeSlot>& along_a = edge_sets.along_a;
     std::vector<EdgeSlot>* const along_b = edge_sets.along_b;
     std::vector<EdgeSlot>* const along_c = edge_sets.along_c;
@@ -1478,8 +1516,11 @@ void IsoSurface::march_slabs(std::vector<int>* list)
     const int threads = grid >= kShareFromVoxels / 2 ? omp_get_max_threads() : 1;
     const int slabs = std::min(std::max(1, n / 4), 4 * threads);   // of four planes or more
     if (threads == 1 || slabs < 2) {
-        EdgeSlots edge_sets;
-        march_all(list, 0, n, edge_sets, 0);
+        struct Trim {
+            ~Trim() { trim_thread_edge_slots(); }
+        } trim;
+        EdgeSlots& edge_sets = thread_edge_slots();
+        march_all(list, 0, n, edge_sets, edge_sets.fresh_stamps(n, n + 2));
         return;
     }
     auto plane_of = [&](int s) { return int(std::int64_t(n) * s / slabs); };
@@ -1520,7 +1561,13 @@ void IsoSurface::march_slabs(std::vector<int>* list)
     // apart by the slab.
     std::atomic<bool> out_of_memory{false};
     share_items(slabs, threads, [&] {
-        return [&, edge_sets = EdgeSlots()](int s) mutable {
+        // Each thread trims its edge slots when its part is done.
+        struct Trim {
+            Trim() = default;
+            Trim(Trim&&) = default;
+            ~Trim() { trim_thread_edge_slots(); }
+        };
+        return [&, trim = Trim()](int s) {
             try {
                 std::unique_ptr<SlabWork> work = spare_slabs.take();
                 owners[std::size_t(s)] = &spare_slabs;
@@ -1538,7 +1585,9 @@ void IsoSurface::march_slabs(std::vector<int>* list)
                 p.cells = cells;
                 p.cell_size = cell_size;
                 p.iso = iso;
-                p.march_all(list ? &slab_list : nullptr, plane_of(s), plane_of(s + 1), edge_sets, s * (n + 2), &lattice);
+                EdgeSlots& edge_sets = thread_edge_slots();
+                p.march_all(list ? &slab_list : nullptr, plane_of(s), plane_of(s + 1), edge_sets,
+                            edge_sets.fresh_stamps(n, n + 2), &lattice);
                 // The planes as march_all places them: float(i) * h.
                 const float low = float(plane_of(s)) * cell_size, high = float(plane_of(s + 1)) * cell_size;
                 side.resize(p.mesh.vertices.size());

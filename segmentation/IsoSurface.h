@@ -210,10 +210,20 @@ private:
     // point, for the plane being marched; along b and along c, one per
     // edge of an x plane, for two planes. A slot is valid while its stamp
     // is the one its plane is marched with, so one set serves a thread's
-    // slabs one after another without being cleared.
+    // slabs, and its next extractions, without being cleared.
     struct EdgeSlots {
         std::vector<EdgeSlot> along_a, along_b[2], along_c[2];
+        int next_stamp = 0;   // no slot holds this stamp or a later one
+
+        // Sizes the slots for a lattice of n cells a side and returns the
+        // first of `count` stamps that no slot holds.
+        int fresh_stamps(int n, int count);
+        std::size_t bytes() const;
     };
+    // This thread's edge slots, kept between extractions while small.
+    static EdgeSlots& thread_edge_slots();
+    // Frees them when they are too large to keep.
+    static void trim_thread_edge_slots();
     // Marches the cells of planes i_begin <= i < i_end (along a), stamping
     // edge slots with stamp_base plus the plane's number. A shared lattice
     // (with the masks of all x positions, when they fit) spares each slab
