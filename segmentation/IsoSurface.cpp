@@ -814,9 +814,14 @@ struct IsoSurface::Lattice {
     // normal taken there, one cell below, at, and one cell above.
     std::vector<std::array<int, 3>> normal_voxels[3];
 
+    // Axes of the same side sample alike: one is worked out, the others copied.
     explicit Lattice(const IsoSurface& iso)
-        : n(iso.cells), ax(n, iso.cell_size, iso.volume->texwidth), bz(n, iso.cell_size, iso.volume->texdepth),
-          cy(n, iso.cell_size, iso.volume->texheight), words((n + 63) / 64), row_words(2 * std::size_t(words)),
+        : n(iso.cells), ax(n, iso.cell_size, iso.volume->texwidth),
+          bz(iso.volume->texdepth == iso.volume->texwidth ? ax : AxisSamples(n, iso.cell_size, iso.volume->texdepth)),
+          cy(iso.volume->texheight == iso.volume->texwidth   ? ax
+             : iso.volume->texheight == iso.volume->texdepth ? bz
+                                                             : AxisSamples(n, iso.cell_size, iso.volume->texheight)),
+          words((n + 63) / 64), row_words(2 * std::size_t(words)),
           low_from(std::size_t(cy.size()) + 1, n), high_from(std::size_t(cy.size()) + 1, n)
     {
         while (below < 765 && double(below + 1) * one_third <= double(iso.iso))
@@ -845,7 +850,13 @@ struct IsoSurface::Lattice {
                 far_rounded[std::size_t(p)] = rounded_int(far);
         }
         const std::array<AxisSampler, 3> sampler = cell_axis_samplers(n, *iso.volume);
+        const int sides[3] = {iso.volume->texwidth, iso.volume->texdepth, iso.volume->texheight};
         for (int axis = 0; axis < 3; ++axis) {
+            const int same = axis > 0 && sides[axis] == sides[0] ? 0 : axis > 1 && sides[axis] == sides[1] ? 1 : axis;
+            if (same != axis) {
+                normal_voxels[axis] = normal_voxels[same];
+                continue;
+            }
             normal_voxels[axis].resize(place.size());
             for (std::size_t at = 0; at < place.size(); ++at)
                 normal_voxels[axis][at] = normal_coordinates(sampler[std::size_t(axis)], place[at], h);
