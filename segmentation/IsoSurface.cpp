@@ -1381,6 +1381,20 @@ bool near_plane(float rounded, float plane)
     return std::abs(rounded_int(rounded) - rounded_int(plane)) <= 2;
 }
 
+// Within a parallel region: the team takes items 0 .. count - 1, each
+// thread the next one left, making its work function on its first.
+template <class MakeWork>
+void take_items(int count, MakeWork work_on_thread)
+{
+    std::optional<decltype(work_on_thread())> work;
+#pragma omp for schedule(dynamic, 1)
+    for (int item = 0; item < count; ++item) {
+        if (!work)
+            work.emplace(work_on_thread());
+        (*work)(item);
+    }
+}
+
 // Runs work(item) for items 0 .. count - 1, on the calling thread alone
 // when threads is 1, else on every thread, each taking the next item until
 // none is left; work_on_thread() makes a thread's work function, on its
@@ -1403,14 +1417,25 @@ void share_items(int count, int threads, MakeWork work_on_thread)
         return;
     }
 #pragma omp parallel
+    take_items(count, work_on_thread);
+}
+
+// share_items for two lists of items, the second begun when the first is
+// done, in one parallel region: the threads go on from one list to the
+// other instead of being let go and called up again.
+template <class MakeFirst, class MakeSecond>
+void share_items_in_turn(int first_count, MakeFirst first_on_thread, int second_count, MakeSecond second_on_thread,
+                         int threads)
+{
+    if (threads <= 1) {
+        share_items(first_count, 1, first_on_thread);
+        share_items(second_count, 1, second_on_thread);
+        return;
+    }
+#pragma omp parallel
     {
-        std::optional<decltype(work_on_thread())> work;
-#pragma omp for schedule(dynamic, 1)
-        for (int item = 0; item < count; ++item) {
-            if (!work)
-                work.emplace(work_on_thread());
-            (*work)(item);
-        }
+        take_items(first_count, first_on_thread);
+        take_items(second_count, second_on_thread);
     }
 }
 
@@ -1538,17 +1563,18 @@ void IsoSurface::march_slabs(std::vector<int>* list)
     // The corner masks of the whole lattice, set on every core, spare each
     // slab from reading its planes' voxel rows in short runs of its own.
     Lattice lattice(*this);
+    const int nx = lattice.ax.size(), nb = lattice.bz.size();
+    int chunks = 0;   // of the whole lattice's masks, set before the slabs are marched
     if (lattice.whole_mask_bytes() <= whole_mask_limit) {
         lattice.whole.reset(new std::uint64_t[lattice.whole_mask_bytes() / sizeof(std::uint64_t)]);
-        const int nx = lattice.ax.size(), nb = lattice.bz.size();
-        const int chunks = std::min(nb, 4 * threads);
-        share_items(chunks, threads, [&] {
-            return [&](int c) {
-                lattice.fill(*volume, lattice.whole.get(), nx, 0, nx, int(std::int64_t(nb) * c / chunks),
-                             int(std::int64_t(nb) * (c + 1) / chunks));
-            };
-        });
+        chunks = std::min(nb, 4 * threads);
     }
+    auto fill_chunks = [&] {
+        return [&](int c) {
+            lattice.fill(*volume, lattice.whole.get(), nx, 0, nx, int(std::int64_t(nb) * c / chunks),
+                         int(std::int64_t(nb) * (c + 1) / chunks));
+        };
+    };
     // Each slab's extractor, list and seam are taken by the thread marching
     // it, in its own memory: side by side, the threads' appends would
     // keep taking cache lines from each other. They go back to that
@@ -1571,7 +1597,7 @@ void IsoSurface::march_slabs(std::vector<int>* list)
     // Each thread marches slabs with its own set of edge slots, stamps told
     // apart by the slab.
     std::atomic<bool> out_of_memory{false};
-    share_items(slabs, threads, [&] {
+    share_items_in_turn(chunks, fill_chunks, slabs, [&] {
         // Each thread trims its edge slots when its part is done.
         struct Trim {
             Trim() = default;
@@ -1623,7 +1649,7 @@ void IsoSurface::march_slabs(std::vector<int>* list)
                 out_of_memory = true;
             }
         };
-    });
+    }, threads);
     if (out_of_memory)
         throw std::bad_alloc();
 
