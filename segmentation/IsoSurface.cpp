@@ -1447,6 +1447,8 @@ struct FaceKey {
 // What the merge needs of one marched slab beyond its own lists.
 struct SlabSeam {
     std::vector<int> low, high;            // local vertices near the slab's low and high plane
+    std::vector<std::size_t> low_hashes;   // the key hashes of the low ones (IsoVertexTable::hash)
+    IsoVertexTable high_keys;              // the high ones, local indices by their coordinates
     std::vector<int> low_faces, high_faces;   // local faces with all three vertices near that plane
     std::vector<std::pair<int, int>> mapped;   // (local, global) of vertices met in the slab before
     std::vector<int> dropped;              // local faces already made by the slab before, ascending
@@ -1475,6 +1477,7 @@ struct SlabWork {
         list.clear();
         for (std::vector<int>* l : {&seam.low, &seam.high, &seam.low_faces, &seam.high_faces, &seam.dropped})
             l->clear();
+        seam.low_hashes.clear();
         seam.mapped.clear();
         seam.vertex_offset = seam.face_offset = seam.list_offset = 0;
         side.clear();
@@ -1482,7 +1485,8 @@ struct SlabWork {
     // The bytes the lists beside the extractor hold.
     std::size_t list_bytes() const
     {
-        return bytes_of(list) + bytes_of(seam.low) + bytes_of(seam.high) + bytes_of(seam.low_faces)
+        return bytes_of(list) + bytes_of(seam.low) + bytes_of(seam.high) + bytes_of(seam.low_hashes)
+               + bytes_of(seam.high_keys.entries) + bytes_of(seam.low_faces)
                + bytes_of(seam.high_faces) + bytes_of(seam.mapped) + bytes_of(seam.dropped) + bytes_of(side);
     }
 };
@@ -1636,6 +1640,17 @@ void IsoSurface::march_slabs(std::vector<int>* list)
                     if (side[v] & 2)
                         seam.high.push_back(int(v));
                 }
+                // The merge looks the low ones up among the previous slab's
+                // high ones: their keys are worked out here, on every core.
+                for (const int v : seam.low) {
+                    const Vector& q = p.mesh.vertices[std::size_t(v)];
+                    seam.low_hashes.push_back(IsoVertexTable::hash(q.x, q.y, q.z));
+                }
+                seam.high_keys.reset(seam.high.size());
+                for (const int v : seam.high) {
+                    const Vector& q = p.mesh.vertices[std::size_t(v)];
+                    seam.high_keys.find_or_add(q.x, q.y, q.z, IsoVertexTable::hash(q.x, q.y, q.z), v);
+                }
                 const std::vector<int>& f = p.pending_faces_;
                 for (std::size_t k = 0; k < f.size() / 3; ++k) {
                     const int all = side[std::size_t(f[3 * k])] & side[std::size_t(f[3 * k + 1])] & side[std::size_t(f[3 * k + 2])];
@@ -1656,8 +1671,7 @@ void IsoSurface::march_slabs(std::vector<int>* list)
     // In slab order: the vertices each slab shares with the one before map
     // to that slab's vertices, and the faces it made again are dropped.
     std::size_t vertex_total = mesh.vertices.size(), face_total = mesh.faces.size(), list_total = list ? list->size() : 0;
-    IsoVertexTable before;            // the previous slab's vertices near the plane between them
-    std::vector<FaceKey> before_faces;   // and its faces lying there, as global indices
+    std::vector<FaceKey> before_faces;   // the previous slab's faces near the plane between them, as global indices
     for (int s = 0; s < slabs; ++s) {
         const IsoSurface& p = works[std::size_t(s)]->part;
         SlabSeam& seam = works[std::size_t(s)]->seam;
@@ -1665,11 +1679,13 @@ void IsoSurface::march_slabs(std::vector<int>* list)
         seam.face_offset = face_total;
         seam.list_offset = list_total;
         if (s > 0) {
-            for (const int v : seam.low) {
+            const SlabSeam& before = works[std::size_t(s) - 1]->seam;
+            for (std::size_t m = 0; m < seam.low.size(); ++m) {
+                const int v = seam.low[m];
                 const Vector& q = p.mesh.vertices[std::size_t(v)];
-                const int g = before.find(q.x, q.y, q.z, IsoVertexTable::hash(q.x, q.y, q.z));
-                if (g >= 0)
-                    seam.mapped.emplace_back(v, g);
+                const int local = before.high_keys.find(q.x, q.y, q.z, seam.low_hashes[m]);
+                if (local >= 0)
+                    seam.mapped.emplace_back(v, before.global(local));
             }
             for (const int k : seam.low_faces) {
                 const int* f = &p.pending_faces_[3 * std::size_t(k)];
@@ -1681,11 +1697,6 @@ void IsoSurface::march_slabs(std::vector<int>* list)
         vertex_total += p.mesh.vertices.size() - seam.mapped.size();
         face_total += p.pending_faces_.size() / 3 - seam.dropped.size();
         list_total += works[std::size_t(s)]->list.size();
-        before.clear();
-        for (const int v : seam.high) {
-            const Vector& q = p.mesh.vertices[std::size_t(v)];
-            before.find_or_add(q.x, q.y, q.z, IsoVertexTable::hash(q.x, q.y, q.z), seam.global(v));
-        }
         before_faces.clear();
         for (const int k : seam.high_faces) {
             const int* f = &p.pending_faces_[3 * std::size_t(k)];

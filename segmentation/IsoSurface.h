@@ -93,6 +93,16 @@ public:
             e.index = -1;
         used = 0;
     }
+    // Empty, with room for `expected` keys before it grows: sized to them
+    // (16 places or more) rather than to what it held before.
+    void reset(std::size_t expected)
+    {
+        std::size_t size = 16;
+        while (size < 2 * (expected + 1))
+            size *= 2;
+        entries.assign(size, Entry{0, 0, 0, -1});
+        used = 0;
+    }
 
     // The index stored under (x, y, z), or else `fresh`, stored.
     int find_or_add(float x, float y, float z, std::size_t hash, int fresh)
