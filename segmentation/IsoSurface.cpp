@@ -1708,33 +1708,28 @@ void IsoSurface::march_slabs(std::vector<int>* list)
         before_faces.erase(std::unique(before_faces.begin(), before_faces.end()), before_faces.end());
     }
 
-    // Copying is worth threads only for large meshes: everything is then
-    // sized once, its pages faulted in on every core, and each slab copies
-    // its part in place. One thread appends the slabs in order instead,
-    // which spares the lists a first pass of default values.
+    // The lists are sized once and each slab is copied into its place:
+    // one pass of default values and then plain stores cost less than
+    // appending element by element. Copying is worth threads only for large
+    // meshes, whose pages are then faulted in on every core first.
     const int copy_threads = face_total >= kShareFromVoxels * 4 ? threads : 1;
-    const bool append = copy_threads == 1;
-    // Appending into an empty mesh, the faces can point at their vertices
-    // as they are copied: the vertices they name are in place by then, and
-    // the reserved lists do not move.
-    const bool link_here = append && mesh.faces.empty();
-    if (append) {
-        reserve_fresh(mesh.vertices, vertex_total);
-        reserve_fresh(mesh.normals, vertex_total);
-        reserve_fresh(mesh.faces, face_total);
-        if (link_here) {
-            mesh.face_refs.clear();
-            reserve_fresh(mesh.face_refs, face_total);
-        }
-        if (list)
-            reserve_fresh(*list, list_total);
-    } else {
-        resize_for_parallel_writes(mesh.vertices, vertex_total);
-        resize_for_parallel_writes(mesh.normals, vertex_total);
-        resize_for_parallel_writes(mesh.faces, face_total);
-        if (list)
-            resize_for_parallel_writes(*list, list_total);
+    // Copied by one thread into an empty mesh, the faces can point at their
+    // vertices as they go: the vertices they name are in place by then.
+    const bool link_here = copy_threads == 1 && mesh.faces.empty();
+    const bool fault_in = copy_threads > 1;
+    auto size = [fault_in](auto& entries, std::size_t count) {
+        reserve_fresh(entries, count, fault_in);
+        entries.resize(count);
+    };
+    size(mesh.vertices, vertex_total);
+    size(mesh.normals, vertex_total);
+    size(mesh.faces, face_total);
+    if (link_here) {
+        mesh.face_refs.clear();
+        size(mesh.face_refs, face_total);
     }
+    if (list)
+        size(*list, list_total);
     // Local-to-global vertex indices, one list per slab, made before the
     // threads start so that nothing inside them allocates.
     std::vector<std::vector<int>> globals(static_cast<std::size_t>(slabs));
@@ -1754,13 +1749,8 @@ void IsoSurface::march_slabs(std::vector<int>* list)
                 }
                 const Vector& q = p.mesh.vertices[v];
                 global[v] = int(next);
-                if (append) {
-                    mesh.vertices.emplace_back(q.x, q.y, q.z, float(next));
-                    mesh.normals.push_back(p.mesh.normals[v]);
-                } else {
-                    mesh.vertices[next] = Vector(q.x, q.y, q.z, float(next));
-                    mesh.normals[next] = p.mesh.normals[v];
-                }
+                mesh.vertices[next] = Vector(q.x, q.y, q.z, float(next));
+                mesh.normals[next] = p.mesh.normals[v];
                 ++next;
             }
             std::size_t d = 0, out = seam.face_offset;
@@ -1770,21 +1760,19 @@ void IsoSurface::march_slabs(std::vector<int>* list)
                     ++d;
                     continue;
                 }
-                Face& face = append ? mesh.faces.emplace_back() : mesh.faces[out];
-                ++out;
+                Face& face = mesh.faces[out];
                 face.index[0] = global[std::size_t(f[3 * k])];
                 face.index[1] = global[std::size_t(f[3 * k + 1])];
                 face.index[2] = global[std::size_t(f[3 * k + 2])];
                 if (link_here) {
                     for (int c = 0; c < 3; ++c)
                         face.vertex[c] = mesh.vertices.data() + face.index[c];
-                    mesh.face_refs.push_back(&face);
+                    mesh.face_refs[out] = &face;
                 }
+                ++out;
             }
             const std::vector<int>& cells_crossed = works[std::size_t(s)]->list;
-            if (list && append)
-                list->insert(list->end(), cells_crossed.begin(), cells_crossed.end());
-            else if (list)
+            if (list)
                 std::copy(cells_crossed.begin(), cells_crossed.end(), list->begin() + std::ptrdiff_t(seam.list_offset));
         };
     });
