@@ -907,6 +907,14 @@ struct IsoSurface::Lattice {
         auto row_at = [&](int yc, int zb) {
             return vol.voxels + 4 * vol.index64(0, cy.coordinate[std::size_t(yc)], bz.coordinate[std::size_t(zb)]);
         };
+        auto ask_early = [&](const unsigned char* r) {
+            for (std::size_t p = run_begin; p < run_end; p += 64)
+                __builtin_prefetch(r + p);
+            __builtin_prefetch(r + run_end - 1);
+        };
+        // The first rows have no rows before them to ask for them early.
+        for (int yc = 0; yc < std::min(ahead, nc) && zb_begin < zb_end; ++yc)
+            ask_early(row_at(yc, zb_begin));
         for (int zb = zb_begin; zb < zb_end; ++zb) {
             for (int yc = 0; yc < nc; ++yc) {
                 // In the next plane when this one ends first; a plane of
@@ -914,12 +922,8 @@ struct IsoSurface::Lattice {
                 const int later = yc + ahead < nc                                    ? yc + ahead
                                   : zb + 1 < zb_end && yc + ahead - nc < nc ? yc + ahead - nc
                                                                              : -1;
-                if (later >= 0) {
-                    const unsigned char* r = row_at(later, yc + ahead < nc ? zb : zb + 1);
-                    for (std::size_t p = run_begin; p < run_end; p += 64)
-                        __builtin_prefetch(r + p);
-                    __builtin_prefetch(r + run_end - 1);
-                }
+                if (later >= 0)
+                    ask_early(row_at(later, yc + ahead < nc ? zb : zb + 1));
                 if (low_from[std::size_t(yc)] == low_from[std::size_t(yc) + 1]
                     && high_from[std::size_t(yc)] == high_from[std::size_t(yc) + 1])
                     continue;   // no cell has a corner here
