@@ -1745,6 +1745,17 @@ void IsoSurface::march_slabs(std::vector<int>* list)
             const IsoSurface& p = works[std::size_t(s)]->part;
             const SlabSeam& seam = works[std::size_t(s)]->seam;
             std::vector<int>& global = globals[std::size_t(s)];
+            if (copy_threads == 1 && s + 1 < slabs) {
+                // The next slab's lists lie in other cores' caches: their
+                // first lines are asked for now, before the reading reaches
+                // them and the hardware starts fetching ahead.
+                const SlabWork& next_slab = *works[std::size_t(s) + 1];
+                const void* starts[4] = {next_slab.part.mesh.vertices.data(), next_slab.part.mesh.normals.data(),
+                                         next_slab.part.pending_faces_.data(), next_slab.list.data()};
+                for (const void* start : starts)
+                    for (int line = 0; line < 8; ++line)
+                        __builtin_prefetch(static_cast<const char*>(start) + 64 * line);
+            }
             std::size_t m = 0, next = seam.vertex_offset;
             for (std::size_t v = 0; v < global.size(); ++v) {
                 if (m < seam.mapped.size() && seam.mapped[m].first == int(v)) {
