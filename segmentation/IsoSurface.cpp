@@ -1559,10 +1559,14 @@ void IsoSurface::march_slabs(std::vector<int>* list)
     const std::size_t grid = std::size_t(n) * std::size_t(n) * std::size_t(n);
     const int threads = grid >= kShareFromVoxels / 2 ? omp_get_max_threads() : 1;
     const int slabs = std::min(std::max(1, n / 4), 4 * threads);   // of four planes or more
+    // A thread trims its edge slots when its part of the extraction is done.
+    struct Trim {
+        Trim() = default;
+        Trim(Trim&&) = default;
+        ~Trim() { trim_thread_edge_slots(); }
+    };
     if (threads == 1 || slabs < 2) {
-        struct Trim {
-            ~Trim() { trim_thread_edge_slots(); }
-        } trim;
+        const Trim trim;
         EdgeSlots& edge_sets = thread_edge_slots();
         march_all(list, 0, n, edge_sets, edge_sets.fresh_stamps(n, n + 2));
         return;
@@ -1602,16 +1606,10 @@ void IsoSurface::march_slabs(std::vector<int>* list)
         }
     } give_back{works, owners};
 
-    // Each thread marches slabs with its own set of edge slots, stamps told
-    // apart by the slab.
+    // Each thread marches slabs with its own edge slots, each march with
+    // stamps of its own.
     std::atomic<bool> out_of_memory{false};
     share_items_in_turn(chunks, fill_chunks, slabs, [&] {
-        // Each thread trims its edge slots when its part is done.
-        struct Trim {
-            Trim() = default;
-            Trim(Trim&&) = default;
-            ~Trim() { trim_thread_edge_slots(); }
-        };
         return [&, trim = Trim()](int s) {
             try {
                 std::unique_ptr<SlabWork> work = spare_slabs.take();
