@@ -16,6 +16,9 @@
 #include <type_traits>
 
 #include <omp.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "CoreHooks.h"
 
@@ -420,6 +423,33 @@ public:
         return sample_coordinate(p, n_, side_);
     }
 
+    // The coordinates of three positions at once: the same as three calls.
+    std::array<int, 3> three(float p0, float p1, float p2) const
+    {
+#ifdef __SSE2__
+        const __m128d factor = _mm_set1_pd(factor_);
+        const __m128d v01 = _mm_mul_pd(_mm_setr_pd(double(p0), double(p1)), factor);
+        const __m128d v2 = _mm_mul_pd(_mm_set1_pd(double(p2)), factor);
+        const __m128d low = _mm_set1_pd(1e-6), high = _mm_set1_pd(1e6);
+        const __m128d near_zero = _mm_set1_pd(1e-9), near_one = _mm_set1_pd(1.0 - 1e-9);
+        const __m128i whole01 = _mm_cvttpd_epi32(v01), whole2 = _mm_cvttpd_epi32(v2);
+        const __m128d f01 = _mm_sub_pd(v01, _mm_cvtepi32_pd(whole01)), f2 = _mm_sub_pd(v2, _mm_cvtepi32_pd(whole2));
+        // Clear of a whole number and in range, in all three lanes: the
+        // range test comes first, as out of range the whole part is garbage.
+        const __m128d ok01 = _mm_and_pd(_mm_and_pd(_mm_cmpgt_pd(v01, low), _mm_cmplt_pd(v01, high)),
+                                        _mm_and_pd(_mm_cmpgt_pd(f01, near_zero), _mm_cmplt_pd(f01, near_one)));
+        const __m128d ok2 = _mm_and_pd(_mm_and_pd(_mm_cmpgt_pd(v2, low), _mm_cmplt_pd(v2, high)),
+                                       _mm_and_pd(_mm_cmpgt_pd(f2, near_zero), _mm_cmplt_pd(f2, near_one)));
+        if (_mm_movemask_pd(ok01) == 3 && (_mm_movemask_pd(ok2) & 1)) {
+            const int last = side_ - 1;
+            return {std::min(_mm_cvtsi128_si32(whole01), last),
+                    std::min(_mm_cvtsi128_si32(_mm_shuffle_epi32(whole01, 1)), last),
+                    std::min(_mm_cvtsi128_si32(whole2), last)};
+        }
+#endif
+        return {(*this)(p0), (*this)(p1), (*this)(p2)};
+    }
+
 private:
     int n_, side_;
     double factor_;
@@ -436,7 +466,15 @@ std::array<AxisSampler, 3> cell_axis_samplers(int n, const Volume& vol)
 // one cell (d) below, at p, and one cell above.
 std::array<int, 3> normal_coordinates(const AxisSampler& axis, float p, float d)
 {
-    return {axis(p - d), axis(p), axis(p + d)};
+    return axis.three(p - d, p, p + d);
+}
+
+// The bytes between neighbouring voxels along the cell axes a, b and c
+// (the volume's x, z and y).
+std::array<std::size_t, 3> voxel_strides(const Volume& vol)
+{
+    const std::size_t row = 4 * std::size_t(vol.texwidth);
+    return {4, row * std::size_t(vol.texheight), row};
 }
 
 // Voxel coordinate of a crossed cell whose first corner is at p.
@@ -656,14 +694,21 @@ int IsoSurface::vertex_index(const UnroundedPoint& point, const float* rounded, 
     return next;
 }
 
+inline void IsoSurface::push_face(int i0, int i1, int i2)
+{
+    room_for(pending_faces_, 3);
+    pending_faces_.push_back(i0);
+    pending_faces_.push_back(i1);
+    pending_faces_.push_back(i2);
+}
+
 bool IsoSurface::add_face(int i0, int i1, int i2, bool shared, int* made, int& made_count)
 {
     const int next = int(pending_faces_.size() / 3);
     // Three vertices away from lattice corners sit on three edges of this
     // cell only, never all on one cube face, so no other cell can make
     // the same triangle and one cell makes it once.
-    const auto near = [this](int i) { return std::size_t(i) >= near_corner_.size() || near_corner_[std::size_t(i)]; };
-    const bool any_near = near(i0) || near(i1) || near(i2);
+    const bool any_near = vertex_near_corner(i0) || vertex_near_corner(i1) || vertex_near_corner(i2);
     if (any_near) {
         // Vertices meeting at a corner can make one cell repeat a triangle.
         for (int k = 0; k < made_count; ++k)
@@ -689,10 +734,7 @@ bool IsoSurface::add_face(int i0, int i1, int i2, bool shared, int* made, int& m
         if (index != next)
             return false;
     }
-    room_for(pending_faces_, 3);
-    pending_faces_.push_back(i0);
-    pending_faces_.push_back(i1);
-    pending_faces_.push_back(i2);
+    push_face(i0, i1, i2);
     return true;
 }
 
@@ -777,6 +819,55 @@ std::size_t IsoSurface::bytes_held() const
            + bytes_of(near_corner_) + bytes_of(pending_faces_) + bytes_of(unrounded_);
 }
 
+namespace {
+
+#ifdef __SSE2__
+// R + G + B of the voxels at p0 .. p3, one per 32-bit lane: their bytes
+// widened to 16 bits, R + G and B + 0 of each by one multiply-add, the two
+// then added.
+inline __m128i texel_sums4(const unsigned char* p0, const unsigned char* p1, const unsigned char* p2,
+                           const unsigned char* p3)
+{
+    int texel[4];
+    std::memcpy(&texel[0], p0, 4);
+    std::memcpy(&texel[1], p1, 4);
+    std::memcpy(&texel[2], p2, 4);
+    std::memcpy(&texel[3], p3, 4);
+    const __m128i zero = _mm_setzero_si128(), rgb = _mm_setr_epi16(1, 1, 1, 0, 1, 1, 1, 0);
+    const __m128i v = _mm_setr_epi32(texel[0], texel[1], texel[2], texel[3]);
+    const __m128 first = _mm_castsi128_ps(_mm_madd_epi16(_mm_unpacklo_epi8(v, zero), rgb));
+    const __m128 second = _mm_castsi128_ps(_mm_madd_epi16(_mm_unpackhi_epi8(v, zero), rgb));
+    return _mm_add_epi32(_mm_castps_si128(_mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0))),
+                         _mm_castps_si128(_mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1))));
+}
+#endif
+
+// R + G + B of the eight corners' voxels, corner[q] + low (q < 4) or
+// corner[q] + high (q >= 4), into sum; returns the cell's case, bit q set
+// when sum[q] <= below.
+inline int corner_sums(const unsigned char* const* corner, std::size_t low, std::size_t high, int below, int* sum)
+{
+#ifdef __SSE2__
+    const __m128i limit = _mm_set1_epi32(below + 1);
+    const __m128i lows = texel_sums4(corner[0] + low, corner[1] + low, corner[2] + low, corner[3] + low);
+    const __m128i highs = texel_sums4(corner[4] + high, corner[5] + high, corner[6] + high, corner[7] + high);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(sum), lows);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(sum + 4), highs);
+    return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmplt_epi32(lows, limit)))
+           | _mm_movemask_ps(_mm_castsi128_ps(_mm_cmplt_epi32(highs, limit))) << 4;
+#else
+    int cube = 0;
+    for (int q = 0; q < 8; ++q) {
+        const unsigned char* v = corner[q] + (q < 4 ? low : high);
+        sum[q] = v[0] + v[1] + v[2];
+        cube |= int(sum[q] <= below) << q;
+    }
+    return cube;
+#endif
+}
+
+} // namespace
+
 // The lattice one extraction samples: the voxel coordinates along each axis,
 // and for each voxel row the bits of the cells whose corners lie at or
 // below the iso value. Most cells are then ruled out a word of 64 at a
@@ -810,9 +901,10 @@ struct IsoSurface::Lattice {
     // points on the lattice edges across it hold that coordinate, and the
     // coordinate rounded as the mesh's vertices are.
     std::vector<float> place, place_rounded;
-    // Per axis (a, b, c) and place: the voxel coordinates on that axis of a
-    // normal taken there, one cell below, at, and one cell above.
-    std::vector<std::array<int, 3>> normal_voxels[3];
+    // Per axis (a, b, c) and place: the byte offsets, along that axis, of
+    // the voxels of a normal taken there, one cell below, at, and one cell
+    // above (see voxel_strides).
+    std::vector<std::array<std::size_t, 3>> normal_offsets[3];
 
     // Axes of the same side sample alike: one is worked out, the others copied.
     explicit Lattice(const IsoSurface& iso)
@@ -851,15 +943,19 @@ struct IsoSurface::Lattice {
         }
         const std::array<AxisSampler, 3> sampler = cell_axis_samplers(n, *iso.volume);
         const int sides[3] = {iso.volume->texwidth, iso.volume->texdepth, iso.volume->texheight};
+        const std::array<std::size_t, 3> stride = voxel_strides(*iso.volume);
+        std::vector<std::array<int, 3>> voxels[3];   // per axis: the coordinates the offsets come from
         for (int axis = 0; axis < 3; ++axis) {
             const int same = axis > 0 && sides[axis] == sides[0] ? 0 : axis > 1 && sides[axis] == sides[1] ? 1 : axis;
-            if (same != axis) {
-                normal_voxels[axis] = normal_voxels[same];
-                continue;
+            if (same == axis) {
+                voxels[axis].resize(place.size());
+                for (std::size_t at = 0; at < place.size(); ++at)
+                    voxels[axis][at] = normal_coordinates(sampler[std::size_t(axis)], place[at], h);
             }
-            normal_voxels[axis].resize(place.size());
+            normal_offsets[axis].resize(place.size());
             for (std::size_t at = 0; at < place.size(); ++at)
-                normal_voxels[axis][at] = normal_coordinates(sampler[std::size_t(axis)], place[at], h);
+                for (std::size_t q = 0; q < 3; ++q)
+                    normal_offsets[axis][at][q] = std::size_t(voxels[same][at][q]) * stride[std::size_t(axis)];
         }
         const AxisSamples* const samples[3] = {&ax, &bz, &cy};
         for (int axis = 0; axis < 3; ++axis) {
@@ -934,7 +1030,18 @@ struct IsoSurface::Lattice {
                     for (int u = 0; u < count; ++u)
                         fl[u] = std::uint8_t(int(v[4 * u]) + int(v[4 * u + 1]) + int(v[4 * u + 2]) <= below);
                 } else {
-                    for (int u = 0; u < count; ++u) {
+                    int u = 0;
+#ifdef __SSE2__
+                    const __m128i limit = _mm_set1_epi32(below + 1), one = _mm_set1_epi8(1);
+                    for (; u + 4 <= count; u += 4) {
+                        const __m128i sums = texel_sums4(row + 4 * std::size_t(at[u]), row + 4 * std::size_t(at[u + 1]),
+                                                         row + 4 * std::size_t(at[u + 2]), row + 4 * std::size_t(at[u + 3]));
+                        const __m128i words = _mm_packs_epi32(_mm_cmplt_epi32(sums, limit), _mm_setzero_si128());
+                        const int bytes = _mm_cvtsi128_si32(_mm_and_si128(_mm_packs_epi16(words, words), one));
+                        std::memcpy(fl + u, &bytes, 4);
+                    }
+#endif
+                    for (; u < count; ++u) {
                         const unsigned char* v = row + 4 * std::size_t(at[u]);
                         fl[u] = std::uint8_t(int(v[0]) + int(v[1]) + int(v[2]) <= below);
                     }
@@ -976,36 +1083,53 @@ void IsoSurface::finish_normals(const Lattice* lattice)
     const float d = cell_size;
     const Volume& vol = *volume;
     const std::array<AxisSampler, 3> sampler = cell_axis_samplers(cells, vol);
+    const std::array<std::size_t, 3> stride = voxel_strides(vol);
     room_for(mesh.normals, count);
     for (const UnroundedPoint& point : unrounded_) {
         // Each axis has three voxel coordinates: the point's, one cell
         // below and one above. Off its edge's axis, a point on the lattice
         // finds them worked out for its lattice place.
         const float at[3] = {point.a, point.b, point.c};
-        std::array<int, 3> own[3];
-        const int* coordinates[3];
+        std::array<std::size_t, 3> own[3];
+        const std::size_t* offsets[3];
+        const auto offsets_of = [&](int q) {
+            const std::array<int, 3> voxels = normal_coordinates(sampler[std::size_t(q)], at[q], d);
+            for (int o = 0; o < 3; ++o)
+                own[q][std::size_t(o)] = std::size_t(voxels[std::size_t(o)]) * stride[std::size_t(q)];
+            return own[q].data();
+        };
         if (lattice && point.along >= 0) {
             for (int q = 0; q < 3; ++q)
-                coordinates[q] = lattice->normal_voxels[q][std::size_t(point.place[q])].data();
-            own[0] = normal_coordinates(sampler[std::size_t(point.along)], at[point.along], d);
-            coordinates[point.along] = own[0].data();
+                offsets[q] = lattice->normal_offsets[q][std::size_t(point.place[q])].data();
+            offsets[point.along] = offsets_of(point.along);
         } else {
-            for (int q = 0; q < 3; ++q) {
-                own[q] = normal_coordinates(sampler[std::size_t(q)], at[q], d);
-                coordinates[q] = own[q].data();
-            }
+            for (int q = 0; q < 3; ++q)
+                offsets[q] = offsets_of(q);
         }
-        const int* const xs = coordinates[0];
-        const int* const ys = coordinates[2];
-        const int* const zs = coordinates[1];
-        const unsigned char* const voxel[6] = {
-            vol.voxels + 4 * vol.index64(xs[0], ys[1], zs[1]), vol.voxels + 4 * vol.index64(xs[2], ys[1], zs[1]),
-            vol.voxels + 4 * vol.index64(xs[1], ys[1], zs[0]), vol.voxels + 4 * vol.index64(xs[1], ys[1], zs[2]),
-            vol.voxels + 4 * vol.index64(xs[1], ys[0], zs[1]), vol.voxels + 4 * vol.index64(xs[1], ys[2], zs[1])};
+        // Byte offsets along x (the cells' a), y (c) and z (b).
+        const std::size_t* const xs = offsets[0];
+        const std::size_t* const ys = offsets[2];
+        const std::size_t* const zs = offsets[1];
+        const unsigned char* const voxel[6] = {vol.voxels + xs[0] + ys[1] + zs[1], vol.voxels + xs[2] + ys[1] + zs[1],
+                                               vol.voxels + xs[1] + ys[1] + zs[0], vol.voxels + xs[1] + ys[1] + zs[2],
+                                               vol.voxels + xs[1] + ys[0] + zs[1], vol.voxels + xs[1] + ys[2] + zs[1]};
+#ifdef __SSE2__
+        // The even voxels' samples less the odd ones', in double as below.
+        const __m128i even = texel_sums4(voxel[0], voxel[2], voxel[4], voxel[4]);
+        const __m128i odd = texel_sums4(voxel[1], voxel[3], voxel[5], voxel[5]);
+        const __m128d third = _mm_set1_pd(one_third);
+        const __m128d xz = _mm_sub_pd(_mm_mul_pd(_mm_cvtepi32_pd(even), third), _mm_mul_pd(_mm_cvtepi32_pd(odd), third));
+        const __m128d y = _mm_sub_pd(_mm_mul_pd(_mm_cvtepi32_pd(_mm_unpackhi_epi64(even, even)), third),
+                                     _mm_mul_pd(_mm_cvtepi32_pd(_mm_unpackhi_epi64(odd, odd)), third));
+        alignas(16) float n[4];
+        _mm_store_ps(n, _mm_movelh_ps(_mm_cvtpd_ps(xz), _mm_cvtpd_ps(y)));
+        mesh.normals.emplace_back(n[0], n[1], n[2]);
+#else
         double s[6];
         for (int q = 0; q < 6; ++q)
             s[q] = double(voxel[q][0] + voxel[q][1] + voxel[q][2]) * one_third;
         mesh.normals.emplace_back(float(s[0] - s[1]), float(s[2] - s[3]), float(s[4] - s[5]));
+#endif
     }
     unrounded_.clear();
 }
@@ -1045,10 +1169,10 @@ void IsoSurface::march_lattice_cell(const RowPlace& row, int k, const int* sum, 
     // cell rounds it to that one point; else its point, and whether that
     // lies within rounding of the edge's low or high end along its axis.
     int index[12];   // set for the crossed edges only
-    int faces[12];
     int marks[12];   // for slots set by this cell
     float along[12];   // the point's coordinate along its edge
     unsigned near_bits = 0;   // bit e: edge e's point within rounding of a corner
+    unsigned low_bits = 0, high_bits = 0;   // of its low, of its high end
     for (int bits = mask; bits; bits &= bits - 1) {
         const int e = __builtin_ctz(unsigned(bits));
         const int axis = edge_axis[e];
@@ -1092,14 +1216,19 @@ void IsoSurface::march_lattice_cell(const RowPlace& row, int k, const int* sum, 
             }
         }
         near_bits |= unsigned(near_low || near_high) << e;
-        // The cube faces the point lies on, taking a point within rounding
-        // of a corner to lie on the corner's faces too. Another cell can
-        // make one of this cell's triangles only if it shares a cube face
-        // (or an edge or corner of one) holding all three points: the
-        // table of faces made needs no other triangles.
-        faces[e] = row.touches_all ? 63
-                   : edge_faces.edge[e] | (near_low ? edge_faces.low_end[e] : 0) | (near_high ? edge_faces.high_end[e] : 0);
+        low_bits |= unsigned(near_low) << e;
+        high_bits |= unsigned(near_high) << e;
     }
+    // The cube faces edge e's point lies on, taking a point within rounding
+    // of a corner to lie on the corner's faces too. Another cell can make
+    // one of this cell's triangles only if it shares a cube face (or an
+    // edge or corner of one) holding all three points: the table of faces
+    // made needs no other triangles.
+    const auto faces = [&](int e) {
+        return row.touches_all ? 63
+                               : edge_faces.edge[e] | ((low_bits >> e) & 1 ? edge_faces.low_end[e] : 0)
+                                     | ((high_bits >> e) & 1 ? edge_faces.high_end[e] : 0);
+    };
 
     const signed char* tri = tri_table[cube];
     int made[15], made_count = 0;
@@ -1131,8 +1260,12 @@ void IsoSurface::march_lattice_cell(const RowPlace& row, int k, const int* sum, 
         }
         if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2])
             continue;
+        if (!vertex_near_corner(v[0]) && !vertex_near_corner(v[1]) && !vertex_near_corner(v[2])) {
+            push_face(v[0], v[1], v[2]);   // made by this cell alone, and once
+            continue;
+        }
         const int e0 = tri[t], e1 = tri[t + 1], e2 = tri[t + 2];
-        add_face(v[0], v[1], v[2], (faces[e0] & faces[e1] & faces[e2]) != 0, made, made_count);
+        add_face(v[0], v[1], v[2], (faces(e0) & faces(e1) & faces(e2)) != 0, made, made_count);
     }
 }
 
@@ -1362,12 +1495,7 @@ void IsoSurface::march_all(std::vector<int>* list, int i_begin, int i_end, EdgeS
                     const int k = w * 64 + __builtin_ctzll(crossed);
                     crossed &= crossed - 1;
                     int sum[8];
-                    int cube = 0;
-                    for (int q = 0; q < 8; ++q) {
-                        const unsigned char* v = row.corner[q] + (q < 4 ? y_low[std::size_t(k)] : y_high[std::size_t(k)]);
-                        sum[q] = v[0] + v[1] + v[2];
-                        cube |= int(sum[q] <= lattice.below) << q;
-                    }
+                    const int cube = corner_sums(row.corner, y_low[std::size_t(k)], y_high[std::size_t(k)], lattice.below, sum);
                     march_lattice_cell(row, k, sum, cube, int(cell_row + y_cell[std::size_t(k)]), list);
                 }
             }

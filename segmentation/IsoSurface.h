@@ -216,6 +216,14 @@ private:
     // Adds a face unless it is made already. shared: whether another cell
     // can make it too; made lists the cell's own faces that could repeat.
     bool add_face(int i0, int i1, int i2, bool shared, int* made, int& made_count);
+    // Appends a face that needs no check.
+    void push_face(int i0, int i1, int i2);
+    // Whether vertex i lies within rounding of a lattice corner (those
+    // from before this extraction's key sets are taken to).
+    bool vertex_near_corner(int i) const
+    {
+        return std::size_t(i) >= near_corner_.size() || near_corner_[std::size_t(i)];
+    }
     // The edge slots of the lattice edges: along a, one per (b, c) lattice
     // point, for the plane being marched; along b and along c, one per
     // edge of an x plane, for two planes. A slot is valid while its stamp
