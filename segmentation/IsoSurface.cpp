@@ -113,7 +113,7 @@ struct AxisRuns {
 constexpr AxisRuns axis_runs;
 
 // The triangle table: up to five triangles of edge numbers per cube index.
-const signed char tri_table[256][16] = {
+constexpr signed char tri_table[256][16] = {
 {-1},
 {0, 8, 3, -1},
 {0, 1, 9, -1},
@@ -371,6 +371,41 @@ const signed char tri_table[256][16] = {
 {0, 3, 8, -1},
 {-1},
 };
+
+// Per case, its crossed edges in the order its triangles first name them:
+// the order in which a cell makes their vertices. -1 ends each list.
+struct FirstUse {
+    signed char edge[256][13];
+    constexpr FirstUse() : edge()
+    {
+        for (int cube = 0; cube < 256; ++cube) {
+            int seen = 0, count = 0;
+            for (int t = 0; t < 16 && tri_table[cube][t] >= 0; ++t) {
+                const int e = tri_table[cube][t];
+                if (!(seen & 1 << e)) {
+                    seen |= 1 << e;
+                    edge[cube][count++] = static_cast<signed char>(e);
+                }
+            }
+            edge[cube][count] = -1;
+        }
+    }
+};
+constexpr FirstUse first_use;
+
+// Whether each case's triangles name every crossed edge and no other.
+constexpr bool triangles_name_crossed_edges()
+{
+    for (int cube = 0; cube < 256; ++cube) {
+        int named = 0;
+        for (int t = 0; first_use.edge[cube][t] >= 0; ++t)
+            named |= 1 << first_use.edge[cube][t];
+        if (named != edge_table.mask[cube])
+            return false;
+    }
+    return true;
+}
+static_assert(triangles_name_crossed_edges(), "a cell makes a vertex on each crossed edge, from its triangles");
 
 constexpr double one_third = 0.3333333333333333;
 
@@ -1152,7 +1187,6 @@ struct IsoSurface::RowPlace {
 void IsoSurface::march_lattice_cell(const RowPlace& row, int k, const int* sum, int cube, int voxel_index,
                                     std::vector<int>* list)
 {
-    const int mask = edge_table.mask[cube];
     if (list) {
         room_for(*list);
         list->push_back(voxel_index);
@@ -1165,59 +1199,69 @@ void IsoSurface::march_lattice_cell(const RowPlace& row, int k, const int* sum, 
     const int high[3] = {row.high[0], row.high[1], lattice.far_rounded[std::size_t(k)]};
     const double level = double(iso);
 
-    // Each crossed edge: the vertex an earlier cell made on it, when every
-    // cell rounds it to that one point; else its point, and whether that
-    // lies within rounding of the edge's low or high end along its axis.
+    // Each crossed edge, in the order the triangles first name it: the
+    // vertex an earlier cell made on it, when every cell rounds it to that
+    // one point; else its point, whether that lies within rounding of the
+    // edge's low or high end along its axis, and its vertex, found or made.
     int index[12];   // set for the crossed edges only
-    int marks[12];   // for slots set by this cell
-    float along[12];   // the point's coordinate along its edge
-    unsigned near_bits = 0;   // bit e: edge e's point within rounding of a corner
-    unsigned low_bits = 0, high_bits = 0;   // of its low, of its high end
-    for (int bits = mask; bits; bits &= bits - 1) {
-        const int e = __builtin_ctz(unsigned(bits));
+    unsigned low_bits = 0, high_bits = 0;   // bit e: edge e's point near its low, its high end
+    for (const signed char* edge = first_use.edge[cube]; *edge >= 0; ++edge) {
+        const int e = *edge;
         const int axis = edge_axis[e];
-        const EdgeSlot* const slot = row.slot[e] + k;
+        EdgeSlot* const slot = row.slot[e] + k;
         const int stamp = row.stamp[e];
-        bool near_low, near_high;
         if (slot->stamp == stamp && (slot->marks & kOnePoint)) {
             index[e] = slot->index;
-            near_low = slot->marks & kNearLow;
-            near_high = slot->marks & kNearHigh;
-        } else {
-            index[e] = -1;
-            const int c0 = edge_corner[e][0], c1 = edge_corner[e][1];
-            const double s0 = double(sum[c0]) * one_third, s1 = double(sum[c1]) * one_third;
-            const double t = s1 == s0 ? 0.5 : (level - s0) / (s1 - s0);
-            const int* o0 = corner_offset[c0];
-            const int* o1 = corner_offset[c1];
-            // Only the coordinate along the edge: off its axis the point
-            // lies on lattice places (see Lattice::place).
-            along[e] = float(base[axis] + double(h) * (o0[axis] + t * (o1[axis] - o0[axis])));
-            const int at = rounded_int(along[e]);
-            near_low = std::abs(at - low[axis]) <= 1;
-            near_high = std::abs(at - high[axis]) <= 1;
-            if (slot->stamp != stamp) {
-                // The first cell on this edge: do the others round to the
-                // same point? They sample the same voxels and place the
-                // planes across the edge alike when both sides of each
-                // plane agree, and then differ only in the direction they
-                // interpolate along the edge.
-                bool one = true;
-                for (int q = 0; q < 3; ++q)
-                    if (q != axis)
-                        one = one && lattice.one_point[q][std::size_t(cell[q] + o0[q])];
-                if (one && axis_runs.backward[axis]) {
-                    const double back = s0 == s1 ? 0.5 : (level - s1) / (s0 - s1);
-                    one = rounded_int(float(base[axis] + double(h) * (o1[axis] + back * (o0[axis] - o1[axis])))) == at;
-                }
-                marks[e] = (one ? kOnePoint : 0) | (near_low ? kNearLow : 0) | (near_high ? kNearHigh : 0);
-            } else {
-                marks[e] = 0;
-            }
+            low_bits |= unsigned((slot->marks & kNearLow) != 0) << e;
+            high_bits |= unsigned((slot->marks & kNearHigh) != 0) << e;
+            continue;
         }
-        near_bits |= unsigned(near_low || near_high) << e;
+        const int c0 = edge_corner[e][0], c1 = edge_corner[e][1];
+        const double s0 = double(sum[c0]) * one_third, s1 = double(sum[c1]) * one_third;
+        const double t = s1 == s0 ? 0.5 : (level - s0) / (s1 - s0);
+        const int* o0 = corner_offset[c0];
+        const int* o1 = corner_offset[c1];
+        // Only the coordinate along the edge: off its axis the point lies
+        // on lattice places (see Lattice::place).
+        const float along = float(base[axis] + double(h) * (o0[axis] + t * (o1[axis] - o0[axis])));
+        const int at = rounded_int(along);
+        const bool near_low = std::abs(at - low[axis]) <= 1;
+        const bool near_high = std::abs(at - high[axis]) <= 1;
         low_bits |= unsigned(near_low) << e;
         high_bits |= unsigned(near_high) << e;
+        int marks = 0;   // for a slot this cell sets
+        if (slot->stamp != stamp) {
+            // The first cell on this edge: do the others round to the same
+            // point? They sample the same voxels and place the planes
+            // across the edge alike when both sides of each plane agree,
+            // and then differ only in the direction they interpolate along
+            // the edge.
+            bool one = true;
+            for (int q = 0; q < 3; ++q)
+                if (q != axis)
+                    one = one && lattice.one_point[q][std::size_t(cell[q] + o0[q])];
+            if (one && axis_runs.backward[axis]) {
+                const double back = s0 == s1 ? 0.5 : (level - s1) / (s0 - s1);
+                one = rounded_int(float(base[axis] + double(h) * (o1[axis] + back * (o0[axis] - o1[axis])))) == at;
+            }
+            marks = (one ? kOnePoint : 0) | (near_low ? kNearLow : 0) | (near_high ? kNearHigh : 0);
+        }
+        UnroundedPoint point{0, 0, 0, axis, {0, 0, 0}};
+        float unrounded[3], rounded[3];
+        for (int q = 0; q < 3; ++q) {
+            if (q == axis) {
+                unrounded[q] = along;
+                rounded[q] = rounded_value(along);
+            } else {
+                point.place[q] = 2 * cell[q] + o0[q];
+                unrounded[q] = lattice.place[std::size_t(point.place[q])];
+                rounded[q] = lattice.place_rounded[std::size_t(point.place[q])];
+            }
+        }
+        point.a = unrounded[0];
+        point.b = unrounded[1];
+        point.c = unrounded[2];
+        index[e] = vertex_index(point, rounded, near_low || near_high, slot, stamp, marks);
     }
     // The cube faces edge e's point lies on, taking a point within rounding
     // of a corner to lie on the corner's faces too. Another cell can make
@@ -1233,31 +1277,7 @@ void IsoSurface::march_lattice_cell(const RowPlace& row, int k, const int* sum, 
     const signed char* tri = tri_table[cube];
     int made[15], made_count = 0;
     for (int t = 0; t < 15 && tri[t] >= 0; t += 3) {
-        int v[3];
-        for (int corner = 0; corner < 3; ++corner) {
-            const int e = tri[t + corner];
-            if (index[e] < 0) {
-                const int axis = edge_axis[e];
-                const int* o0 = corner_offset[edge_corner[e][0]];
-                UnroundedPoint point{0, 0, 0, axis, {0, 0, 0}};
-                float unrounded[3], rounded[3];
-                for (int q = 0; q < 3; ++q) {
-                    if (q == axis) {
-                        unrounded[q] = along[e];
-                        rounded[q] = rounded_value(along[e]);
-                    } else {
-                        point.place[q] = 2 * cell[q] + o0[q];
-                        unrounded[q] = lattice.place[std::size_t(point.place[q])];
-                        rounded[q] = lattice.place_rounded[std::size_t(point.place[q])];
-                    }
-                }
-                point.a = unrounded[0];
-                point.b = unrounded[1];
-                point.c = unrounded[2];
-                index[e] = vertex_index(point, rounded, (near_bits >> e) & 1, row.slot[e] + k, row.stamp[e], marks[e]);
-            }
-            v[corner] = index[e];
-        }
+        const int v[3] = {index[tri[t]], index[tri[t + 1]], index[tri[t + 2]]};
         if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2])
             continue;
         if (!vertex_near_corner(v[0]) && !vertex_near_corner(v[1]) && !vertex_near_corner(v[2])) {
