@@ -1461,6 +1461,28 @@ void IsoSurface::march_all(std::vector<int>* list, int i_begin, int i_end, EdgeS
         row.high[0] = lattice.far_rounded[std::size_t(i)];
         const std::size_t x[2] = {std::size_t(ax.coordinate[std::size_t(ax.low[i])]),
                                   std::size_t(ax.coordinate[std::size_t(ax.high[i])])};
+        // Each edge's slots for the plane's first row, and the step from
+        // row to row: along a, one per (b, c) lattice point of the plane;
+        // along b and c, those of the edge's x plane (of two kept).
+        EdgeSlot* plane_slot[12];
+        std::ptrdiff_t slot_step[12];
+        for (int e = 0; e < 12; ++e) {
+            const EdgePlace& at = edge_place.edge[e];
+            const int plane = i + at.a;
+            if (at.axis == 0) {
+                plane_slot[e] = &along_a[std::size_t(at.b) * side + std::size_t(at.c)];
+                slot_step[e] = std::ptrdiff_t(side);
+                row.stamp[e] = stamp_base + i;
+            } else if (at.axis == 1) {
+                plane_slot[e] = &along_b[plane & 1][std::size_t(at.b) * side + std::size_t(at.c)];
+                slot_step[e] = std::ptrdiff_t(side);
+                row.stamp[e] = stamp_base + plane;
+            } else {
+                plane_slot[e] = &along_c[plane & 1][std::size_t(at.b) * std::size_t(n) + std::size_t(at.c)];
+                slot_step[e] = std::ptrdiff_t(n);
+                row.stamp[e] = stamp_base + plane;
+            }
+        }
         for (int j = 0; j < n; ++j) {
             const std::uint64_t* rows[4] = {mask_words(u0, bz.low[j]), mask_words(u0, bz.high[j]),
                                             mask_words(u1, bz.low[j]), mask_words(u1, bz.high[j])};
@@ -1492,21 +1514,8 @@ void IsoSurface::march_all(std::vector<int>* list, int i_begin, int i_end, EdgeS
             // and each edge's slot at row.slot[e] + k.
             for (int q = 0; q < 8; ++q)
                 row.corner[q] = vol.voxels + 4 * (x[corner_offset[q][0]] + z[corner_offset[q][1]] * plane_texels);
-            for (int e = 0; e < 12; ++e) {
-                const EdgePlace& at = edge_place.edge[e];
-                const std::size_t jb = std::size_t(j + at.b);
-                const int plane = i + at.a;
-                if (at.axis == 0) {
-                    row.slot[e] = &along_a[jb * side + std::size_t(at.c)];
-                    row.stamp[e] = stamp_base + i;
-                } else if (at.axis == 1) {
-                    row.slot[e] = &along_b[plane & 1][jb * side + std::size_t(at.c)];
-                    row.stamp[e] = stamp_base + plane;
-                } else {
-                    row.slot[e] = &along_c[plane & 1][jb * std::size_t(n) + std::size_t(at.c)];
-                    row.stamp[e] = stamp_base + plane;
-                }
-            }
+            for (int e = 0; e < 12; ++e)
+                row.slot[e] = plane_slot[e] + std::ptrdiff_t(j) * slot_step[e];
             const std::size_t cell_row = std::size_t(ax.cell_voxel[std::size_t(i)])
                                          + std::size_t(bz.cell_voxel[std::size_t(j)]) * plane_texels;
             for (int w = 0; w < words; ++w) {
