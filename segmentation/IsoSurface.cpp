@@ -773,9 +773,14 @@ bool IsoSurface::add_face(int i0, int i1, int i2, bool shared, int* made, int& m
     return true;
 }
 
-void IsoSurface::flush_pending()
+bool IsoSurface::flush_pending(bool link)
 {
     finish_normals();
+    // Into a mesh without faces whose vertex list is complete, each face
+    // points at its vertices as it is made, instead of in a second pass.
+    bool linked = link && mesh.faces.empty();
+    if (linked)
+        mesh.face_refs.clear();
     // Faces are made into Face records once, at their final count.
     const std::size_t count = pending_faces_.size() / 3;
     if (count > flushed_faces_) {
@@ -787,12 +792,30 @@ void IsoSurface::flush_pending()
             bigger.insert(bigger.end(), mesh.faces.begin(), mesh.faces.end());
             mesh.faces.swap(bigger);
         }
-        for (std::size_t k = flushed_faces_; k < count; ++k) {
-            mesh.faces.emplace_back();
-            Face& f = mesh.faces.back();
-            f.index[0] = pending_faces_[3 * k];
-            f.index[1] = pending_faces_[3 * k + 1];
-            f.index[2] = pending_faces_[3 * k + 2];
+        const std::size_t first = mesh.faces.size(), added = count - flushed_faces_;
+        mesh.faces.resize(total);
+        Face* const out = mesh.faces.data() + first;
+        const int* in = pending_faces_.data() + 3 * flushed_faces_;
+        if (linked) {
+            resize_for_parallel_writes(mesh.face_refs, total);
+            Face** const ref = mesh.face_refs.data();
+            Vector* const vertex = mesh.vertices.data();
+            unsigned largest = 0;   // vertex index: below the count always, here
+            for (std::size_t k = 0; k < added; ++k, in += 3) {
+                Face& f = out[k];
+                for (int c = 0; c < 3; ++c) {
+                    f.index[c] = in[c];
+                    f.vertex[c] = vertex + in[c];
+                    largest = std::max(largest, unsigned(in[c]));
+                }
+                ref[k] = &f;
+            }
+            // Else they are linked afresh, which drops the faces naming none.
+            linked = largest < unsigned(mesh.vertices.size());
+        } else {
+            for (std::size_t k = 0; k < added; ++k, in += 3)
+                for (int c = 0; c < 3; ++c)
+                    out[k].index[c] = in[c];
         }
         flushed_faces_ = count;
     }
@@ -807,6 +830,7 @@ void IsoSurface::flush_pending()
         }
         mesh.colours.resize(mesh.vertices.size(), Vector(0.5f, 0.5f, 0.7f, 1.0f));
     }
+    return linked;
 }
 
 void IsoSurface::forget_keys()
@@ -1989,11 +2013,11 @@ bool IsoSurface::extract(std::vector<int>* list)
     try {
         faces_linked_ = false;
         march_slabs(list);
-        flush_pending();
+        // The vertex list is complete: the faces can point into it now.
+        const bool linked = flush_pending(!faces_linked_);
         mesh.vertex_count = int(mesh.vertices.size());
         mesh.face_count = int(mesh.faces.size());
-        // The vertex list is complete: the faces can point into it now.
-        if (!faces_linked_)
+        if (!faces_linked_ && !linked)
             link_faces_on_threads();
     } catch (const std::bad_alloc&) {
         ok = false;

@@ -263,7 +263,11 @@ private:
     // face_keys numbers them. Those before flushed_faces_ are in mesh.
     std::vector<int> pending_faces_;
     std::size_t flushed_faces_ = 0;
-    void flush_pending();
+    // Works out the pending normals and makes the pending faces into the
+    // mesh's Face records. With link set, into a mesh without faces, it
+    // points them at their vertices too (the vertex list must be complete)
+    // and lists them in face_refs; returns whether it did.
+    bool flush_pending(bool link = false);
     // Unrounded points of the vertices made since the normals were last
     // worked out, in vertex order.
     std::vector<UnroundedPoint> unrounded_;
