@@ -98,6 +98,29 @@ struct EdgePlaces {
 };
 constexpr EdgePlaces edge_place;
 
+// What a cell needs to place a vertex on each edge: its corners, its axis,
+// its first corner's offset, whether that corner is the edge's high end,
+// and the two axes across it.
+struct EdgeMarch {
+    int c0, c1, axis;
+    int o0[3];
+    bool backward;
+    int across[2];
+};
+struct EdgeMarches {
+    EdgeMarch edge[12];
+    constexpr EdgeMarches() : edge()
+    {
+        for (int e = 0; e < 12; ++e) {
+            const int c0 = edge_corner[e][0], c1 = edge_corner[e][1], axis = edge_axis[e];
+            edge[e] = EdgeMarch{c0, c1, axis, {corner_offset[c0][0], corner_offset[c0][1], corner_offset[c0][2]},
+                                corner_offset[c0][axis] > corner_offset[c1][axis],
+                                {axis == 0 ? 1 : 0, axis == 2 ? 1 : 2}};
+        }
+    }
+};
+constexpr EdgeMarches edge_march;
+
 // Whether some cell runs an edge along each axis from its high end to its
 // low end (the cells on either side of such an edge interpolate it in
 // opposite directions).
@@ -1228,31 +1251,32 @@ void IsoSurface::march_lattice_cell(const RowPlace& row, int k, const int* sum, 
     // one point; else its point, whether that lies within rounding of the
     // edge's low or high end along its axis, and its vertex, found or made.
     int index[12];   // set for the crossed edges only
-    unsigned low_bits = 0, high_bits = 0;   // bit e: edge e's point near its low, its high end
+    int near[12];    // kNearLow, kNearHigh: the edge's point within rounding of its low, high end
     for (const signed char* edge = first_use.edge[cube]; *edge >= 0; ++edge) {
         const int e = *edge;
-        const int axis = edge_axis[e];
         EdgeSlot* const slot = row.slot[e] + k;
         const int stamp = row.stamp[e];
         if (slot->stamp == stamp && (slot->marks & kOnePoint)) {
             index[e] = slot->index;
-            low_bits |= unsigned((slot->marks & kNearLow) != 0) << e;
-            high_bits |= unsigned((slot->marks & kNearHigh) != 0) << e;
+            near[e] = slot->marks;
             continue;
         }
-        const int c0 = edge_corner[e][0], c1 = edge_corner[e][1];
-        const double s0 = double(sum[c0]) * one_third, s1 = double(sum[c1]) * one_third;
+        const EdgeMarch& em = edge_march.edge[e];
+        const int axis = em.axis;
+        const double s0 = double(sum[em.c0]) * one_third, s1 = double(sum[em.c1]) * one_third;
         const double t = s1 == s0 ? 0.5 : (level - s0) / (s1 - s0);
-        const int* o0 = corner_offset[c0];
-        const int* o1 = corner_offset[c1];
         // Only the coordinate along the edge: off its axis the point lies
-        // on lattice places (see Lattice::place).
-        const float along = float(base[axis] + double(h) * (o0[axis] + t * (o1[axis] - o0[axis])));
+        // on lattice places (see Lattice::place). From the first corner,
+        // t of the way to the second: 1 - t from the low end when the
+        // first is the high one (exactly as o0 + t (o1 - o0)).
+        const float along = float(base[axis] + double(h) * (em.backward ? 1.0 - t : t));
         const int at = rounded_int(along);
         const bool near_low = std::abs(at - low[axis]) <= 1;
         const bool near_high = std::abs(at - high[axis]) <= 1;
-        low_bits |= unsigned(near_low) << e;
-        high_bits |= unsigned(near_high) << e;
+        const int near_marks = (near_low ? kNearLow : 0) | (near_high ? kNearHigh : 0);
+        near[e] = near_marks;
+        const int q1 = em.across[0], q2 = em.across[1];
+        const int place1 = 2 * cell[q1] + em.o0[q1], place2 = 2 * cell[q2] + em.o0[q2];
         int marks = 0;   // for a slot this cell sets
         if (slot->stamp != stamp) {
             // The first cell on this edge: do the others round to the same
@@ -1260,32 +1284,28 @@ void IsoSurface::march_lattice_cell(const RowPlace& row, int k, const int* sum, 
             // across the edge alike when both sides of each plane agree,
             // and then differ only in the direction they interpolate along
             // the edge.
-            bool one = true;
-            for (int q = 0; q < 3; ++q)
-                if (q != axis)
-                    one = one && lattice.one_point[q][std::size_t(cell[q] + o0[q])];
+            bool one = lattice.one_point[q1][std::size_t(cell[q1] + em.o0[q1])]
+                       && lattice.one_point[q2][std::size_t(cell[q2] + em.o0[q2])];
             if (one && axis_runs.backward[axis]) {
                 const double back = s0 == s1 ? 0.5 : (level - s1) / (s0 - s1);
-                one = rounded_int(float(base[axis] + double(h) * (o1[axis] + back * (o0[axis] - o1[axis])))) == at;
+                one = rounded_int(float(base[axis] + double(h) * (em.backward ? back : 1.0 - back))) == at;
             }
-            marks = (one ? kOnePoint : 0) | (near_low ? kNearLow : 0) | (near_high ? kNearHigh : 0);
+            marks = (one ? kOnePoint : 0) | near_marks;
         }
         UnroundedPoint point{0, 0, 0, axis, {0, 0, 0}};
         float unrounded[3], rounded[3];
-        for (int q = 0; q < 3; ++q) {
-            if (q == axis) {
-                unrounded[q] = along;
-                rounded[q] = rounded_value(along);
-            } else {
-                point.place[q] = 2 * cell[q] + o0[q];
-                unrounded[q] = lattice.place[std::size_t(point.place[q])];
-                rounded[q] = lattice.place_rounded[std::size_t(point.place[q])];
-            }
-        }
+        unrounded[axis] = along;
+        rounded[axis] = rounded_value(along);
+        point.place[q1] = place1;
+        point.place[q2] = place2;
+        unrounded[q1] = lattice.place[std::size_t(place1)];
+        unrounded[q2] = lattice.place[std::size_t(place2)];
+        rounded[q1] = lattice.place_rounded[std::size_t(place1)];
+        rounded[q2] = lattice.place_rounded[std::size_t(place2)];
         point.a = unrounded[0];
         point.b = unrounded[1];
         point.c = unrounded[2];
-        index[e] = vertex_index(point, rounded, near_low || near_high, slot, stamp, marks);
+        index[e] = vertex_index(point, rounded, near_marks != 0, slot, stamp, marks);
     }
     // The cube faces edge e's point lies on, taking a point within rounding
     // of a corner to lie on the corner's faces too. Another cell can make
@@ -1294,8 +1314,8 @@ void IsoSurface::march_lattice_cell(const RowPlace& row, int k, const int* sum, 
     // made needs no other triangles.
     const auto faces = [&](int e) {
         return row.touches_all ? 63
-                               : edge_faces.edge[e] | ((low_bits >> e) & 1 ? edge_faces.low_end[e] : 0)
-                                     | ((high_bits >> e) & 1 ? edge_faces.high_end[e] : 0);
+                               : edge_faces.edge[e] | (near[e] & kNearLow ? edge_faces.low_end[e] : 0)
+                                     | (near[e] & kNearHigh ? edge_faces.high_end[e] : 0);
     };
 
     const signed char* tri = tri_table[cube];
