@@ -743,21 +743,19 @@ int IsoSurface::vertex_index(const UnroundedPoint& point, const float* rounded, 
     // those of the other new vertices (see finish_normals).
     room_for(mesh.vertices);
     mesh.vertices.emplace_back(x, y, z, float(next));
-    room_for(unrounded_);
     unrounded_.push_back(point);
     if (near_corner_.size() != std::size_t(next))
         near_corner_.resize(std::size_t(next), 1);   // vertices from earlier calls
-    room_for(near_corner_);
     near_corner_.push_back(near_corner);
     return next;
 }
 
 inline void IsoSurface::push_face(int i0, int i1, int i2)
 {
-    room_for(pending_faces_, 3);
-    pending_faces_.push_back(i0);
-    pending_faces_.push_back(i1);
-    pending_faces_.push_back(i2);
+    int* const face = pending_faces_.append(3);
+    face[0] = i0;
+    face[1] = i1;
+    face[2] = i2;
 }
 
 bool IsoSurface::add_face(int i0, int i1, int i2, bool shared, int* made, int& made_count)
@@ -778,7 +776,7 @@ bool IsoSurface::add_face(int i0, int i1, int i2, bool shared, int* made, int& m
         ++made_count;
     }
     if (shared && any_near) {
-        const std::vector<int>& stored = pending_faces_;
+        const AppendList<int>& stored = pending_faces_;
         const int index = face_keys.find_or_add(
             hash_ints(i0, i1, i2), next,
             [&](int k) {
@@ -861,18 +859,18 @@ void IsoSurface::forget_keys()
     face_keys.clear();
     vertex_keys.clear();
     unlisted_keys_ = 0;
-    std::vector<unsigned char>().swap(near_corner_);
-    std::vector<int>().swap(pending_faces_);
-    std::vector<UnroundedPoint>().swap(unrounded_);
+    near_corner_.release();
+    pending_faces_.release();
+    unrounded_.release();
     flushed_faces_ = 0;
 }
 
 namespace {
 
-template <class T>
-std::size_t bytes_of(const std::vector<T>& list)
+template <class List>
+std::size_t bytes_of(const List& list)
 {
-    return list.capacity() * sizeof(T);
+    return list.capacity() * sizeof(typename List::value_type);
 }
 
 } // namespace
@@ -1738,9 +1736,10 @@ thread_local SpareSlabs spare_slabs;
 // again, and stores in a row overlap those waits where the appends of the
 // march would each wait for their own. The values written are of no
 // account: the list is emptied next.
-template <class T>
-void claim_for_writing(std::vector<T>& list)
+template <class List>
+void claim_for_writing(List& list)
 {
+    using T = typename List::value_type;
     static_assert(std::is_trivially_destructible<T>::value, "the list is emptied after");
     constexpr std::size_t step = sizeof(T) >= 64 ? 1 : 64 / sizeof(T);
     for (std::size_t i = 0; i < list.size(); i += step)
@@ -1854,7 +1853,7 @@ void IsoSurface::march_slabs(std::vector<int>* list)
                     const Vector& q = p.mesh.vertices[std::size_t(v)];
                     seam.high_keys.find_or_add(q.x, q.y, q.z, IsoVertexTable::hash(q.x, q.y, q.z), v);
                 }
-                const std::vector<int>& f = p.pending_faces_;
+                const AppendList<int>& f = p.pending_faces_;
                 for (std::size_t k = 0; k < f.size() / 3; ++k) {
                     const int all = side[std::size_t(f[3 * k])] & side[std::size_t(f[3 * k + 1])] & side[std::size_t(f[3 * k + 2])];
                     if (all & 1)
@@ -1968,7 +1967,7 @@ void IsoSurface::march_slabs(std::vector<int>* list)
                 ++next;
             }
             std::size_t d = 0, out = seam.face_offset;
-            const std::vector<int>& f = p.pending_faces_;
+            const AppendList<int>& f = p.pending_faces_;
             for (std::size_t k = 0; k < f.size() / 3; ++k) {
                 if (d < seam.dropped.size() && seam.dropped[d] == int(k)) {
                     ++d;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "AppendList.h"
 #include "Mesh.h"
 #include "Parallel.h"
 #include "Vector.h"
@@ -256,12 +257,12 @@ private:
     // Per vertex of the running extraction: whether it lies within rounding
     // of a lattice corner, the only place where points from different
     // edges can meet, and so the only way a face can repeat.
-    std::vector<unsigned char> near_corner_;
+    AppendList<unsigned char> near_corner_;
     // Keys in vertex_keys that no edge slot lists.
     std::size_t unlisted_keys_ = 0;
     // Faces made since the key sets were last emptied, three indices each;
     // face_keys numbers them. Those before flushed_faces_ are in mesh.
-    std::vector<int> pending_faces_;
+    AppendList<int> pending_faces_;
     std::size_t flushed_faces_ = 0;
     // Works out the pending normals and makes the pending faces into the
     // mesh's Face records. With link set, into a mesh without faces, it
@@ -270,7 +271,7 @@ private:
     bool flush_pending(bool link = false);
     // Unrounded points of the vertices made since the normals were last
     // worked out, in vertex order.
-    std::vector<UnroundedPoint> unrounded_;
+    AppendList<UnroundedPoint> unrounded_;
     // Appends those vertices' normals to mesh.normals. The lattice the
     // points were marched on, when given, holds the voxel coordinates of
     // their lattice places.
