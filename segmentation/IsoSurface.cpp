@@ -709,6 +709,20 @@ void IsoSurface::polygonise_cell(float a, float b, float c, float h, std::vector
     flush_pending();
 }
 
+inline int IsoSurface::make_vertex(const UnroundedPoint& point, const float* rounded, bool near_corner)
+{
+    // Its normal comes later, from the unrounded point, with those of the
+    // other new vertices (see finish_normals).
+    const int next = int(mesh.vertices.size());
+    room_for(mesh.vertices);
+    mesh.vertices.emplace_back(rounded[0], rounded[1], rounded[2], float(next));
+    unrounded_.push_back(point);
+    if (near_corner_.size() != std::size_t(next))
+        near_corner_.resize(std::size_t(next), 1);   // vertices from earlier calls
+    near_corner_.push_back(near_corner);
+    return next;
+}
+
 int IsoSurface::vertex_index(const UnroundedPoint& point, const float* rounded, bool near_corner, EdgeSlot* slot, int stamp,
                               int marks)
 {
@@ -736,18 +750,7 @@ int IsoSurface::vertex_index(const UnroundedPoint& point, const float* rounded, 
         if (index == next)
             ++unlisted_keys_;
     }
-    if (index != next)
-        return index;
-
-    // New vertex: its normal comes later, from the unrounded point, with
-    // those of the other new vertices (see finish_normals).
-    room_for(mesh.vertices);
-    mesh.vertices.emplace_back(x, y, z, float(next));
-    unrounded_.push_back(point);
-    if (near_corner_.size() != std::size_t(next))
-        near_corner_.resize(std::size_t(next), 1);   // vertices from earlier calls
-    near_corner_.push_back(near_corner);
-    return next;
+    return index != next ? index : make_vertex(point, rounded, near_corner);
 }
 
 inline void IsoSurface::push_face(int i0, int i1, int i2)
@@ -1303,7 +1306,15 @@ void IsoSurface::march_lattice_cell(const RowPlace& row, int k, const int* sum, 
         point.a = unrounded[0];
         point.b = unrounded[1];
         point.c = unrounded[2];
-        index[e] = vertex_index(point, rounded, near_marks != 0, slot, stamp, marks);
+        if (slot->stamp != stamp && near_marks == 0 && unlisted_keys_ == 0) {
+            // The first point on this edge, away from corners, when the
+            // key table holds no vertex it could equal: a new vertex.
+            const int next = make_vertex(point, rounded, false);
+            *slot = EdgeSlot{stamp, next, marks};
+            index[e] = next;
+        } else {
+            index[e] = vertex_index(point, rounded, near_marks != 0, slot, stamp, marks);
+        }
     }
     // The cube faces edge e's point lies on, taking a point within rounding
     // of a corner to lie on the corner's faces too. Another cell can make

@@ -214,6 +214,9 @@ private:
     // to 5 decimals), made when new.
     int vertex_index(const UnroundedPoint& point, const float* rounded, bool near_corner, EdgeSlot* slot = nullptr,
                      int stamp = 0, int marks = 0);
+    // Appends a new vertex at point, rounded (near_corner as for
+    // vertex_index); returns its index.
+    int make_vertex(const UnroundedPoint& point, const float* rounded, bool near_corner);
     // Adds a face unless it is made already. shared: whether another cell
     // can make it too; made lists the cell's own faces that could repeat.
     bool add_face(int i0, int i1, int i2, bool shared, int* made, int& made_count);
