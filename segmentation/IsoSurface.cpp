@@ -925,24 +925,54 @@ inline __m128i texel_sums4(const unsigned char* p0, const unsigned char* p1, con
 }
 #endif
 
+#ifdef __SSE2__
+// Stores the sums of corners 0-3 (lows) and 4-7 (highs) into sum and
+// returns the cell's case, bit q set when sum[q] <= below.
+inline int stored_case(__m128i lows, __m128i highs, int below, int* sum)
+{
+    const __m128i limit = _mm_set1_epi32(below + 1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(sum), lows);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(sum + 4), highs);
+    return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmplt_epi32(lows, limit)))
+           | _mm_movemask_ps(_mm_castsi128_ps(_mm_cmplt_epi32(highs, limit))) << 4;
+}
+#endif
+
 // R + G + B of the eight corners' voxels, corner[q] + low (q < 4) or
 // corner[q] + high (q >= 4), into sum; returns the cell's case, bit q set
 // when sum[q] <= below.
 inline int corner_sums(const unsigned char* const* corner, std::size_t low, std::size_t high, int below, int* sum)
 {
 #ifdef __SSE2__
-    const __m128i limit = _mm_set1_epi32(below + 1);
-    const __m128i lows = texel_sums4(corner[0] + low, corner[1] + low, corner[2] + low, corner[3] + low);
-    const __m128i highs = texel_sums4(corner[4] + high, corner[5] + high, corner[6] + high, corner[7] + high);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(sum), lows);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(sum + 4), highs);
-    return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmplt_epi32(lows, limit)))
-           | _mm_movemask_ps(_mm_castsi128_ps(_mm_cmplt_epi32(highs, limit))) << 4;
+    return stored_case(texel_sums4(corner[0] + low, corner[1] + low, corner[2] + low, corner[3] + low),
+                       texel_sums4(corner[4] + high, corner[5] + high, corner[6] + high, corner[7] + high), below, sum);
 #else
     int cube = 0;
     for (int q = 0; q < 8; ++q) {
         const unsigned char* v = corner[q] + (q < 4 ? low : high);
         sum[q] = v[0] + v[1] + v[2];
+        cube |= int(sum[q] <= below) << q;
+    }
+    return cube;
+#endif
+}
+
+// corner_sums from the lattice's point sums (see Lattice::fill_point_sums):
+// corner q's column is column[q & 3] (of nc c positions), at c position k
+// for q < 4 and k + 1 for the others.
+inline int point_corner_sums(const std::uint16_t* sums, const std::size_t* column, std::size_t nc, int k, int below, int* sum)
+{
+#ifdef __SSE2__
+    // Each column's pair (k, k + 1) in one 32-bit lane.
+    std::uint32_t pair[4];
+    for (int q = 0; q < 4; ++q)
+        std::memcpy(&pair[q], sums + column[q] * nc + std::size_t(k), 4);
+    const __m128i both = _mm_setr_epi32(int(pair[0]), int(pair[1]), int(pair[2]), int(pair[3]));
+    return stored_case(_mm_and_si128(both, _mm_set1_epi32(0xffff)), _mm_srli_epi32(both, 16), below, sum);
+#else
+    int cube = 0;
+    for (int q = 0; q < 8; ++q) {
+        sum[q] = sums[column[q & 3] * nc + std::size_t(k) + std::size_t(q >> 2)];
         cube |= int(sum[q] <= below) << q;
     }
     return cube;
@@ -1047,6 +1077,73 @@ struct IsoSurface::Lattice {
             for (int p = 1; p < n; ++p)
                 one_point[axis][std::size_t(p)] = plane_rounded[std::size_t(p)] == far_rounded[std::size_t(p) - 1]
                                                   && at.low[std::size_t(p)] == at.high[std::size_t(p) - 1];
+        }
+    }
+
+    // Whether a lattice this small marches on the sums of its points
+    // rather than on masks: every point's sum fits in a few tens of KiB,
+    // each cell's low and high c corners are the positions k and k + 1,
+    // and a (u, zb) column of c positions fits in one bit word.
+    bool marches_on_point_sums() const
+    {
+        const int nc = cy.size();
+        if (nc != n + 1 || nc > 64
+            || std::size_t(ax.size()) * std::size_t(bz.size()) * std::size_t(nc) > kPointSumLimit)
+            return false;
+        for (int k = 0; k < n; ++k)
+            if (cy.low[std::size_t(k)] != k || cy.high[std::size_t(k)] != k + 1)
+                return false;
+        return true;
+    }
+    static constexpr std::size_t kPointSumLimit = std::size_t(1) << 15;
+
+    // Every lattice point's R + G + B, at sums[(u * nb + zb) * nc + yc] for
+    // x position u, b position zb and c position yc; and per (u, zb), the
+    // bits of the c positions at or below the iso value.
+    void fill_point_sums(const Volume& vol, std::vector<std::uint16_t>& sums, std::vector<std::uint64_t>& at_or_below) const
+    {
+        const int nx = ax.size(), nb = bz.size(), nc = cy.size();
+        const std::size_t column = std::size_t(nb) * std::size_t(nc);
+        sums.resize(std::size_t(nx) * column);
+        for (int zb = 0; zb < nb; ++zb)
+            for (int yc = 0; yc < nc; ++yc) {
+                const unsigned char* const row
+                    = vol.voxels + 4 * vol.index64(0, cy.coordinate[std::size_t(yc)], bz.coordinate[std::size_t(zb)]);
+                std::uint16_t* const out = &sums[std::size_t(zb) * std::size_t(nc) + std::size_t(yc)];
+                const auto texel = [&](int u) { return row + 4 * std::size_t(ax.coordinate[std::size_t(u)]); };
+                int u = 0;
+#ifdef __SSE2__
+                for (; u + 4 <= nx; u += 4) {
+                    alignas(16) std::int32_t four[4];
+                    _mm_store_si128(reinterpret_cast<__m128i*>(four),
+                                    texel_sums4(texel(u), texel(u + 1), texel(u + 2), texel(u + 3)));
+                    for (int t = 0; t < 4; ++t)
+                        out[std::size_t(u + t) * column] = std::uint16_t(four[t]);
+                }
+#endif
+                for (; u < nx; ++u) {
+                    const unsigned char* const v = texel(u);
+                    out[std::size_t(u) * column] = std::uint16_t(int(v[0]) + int(v[1]) + int(v[2]));
+                }
+            }
+        // Then each column's bits, from its sums in a row.
+        at_or_below.resize(std::size_t(nx) * std::size_t(nb));
+        for (std::size_t c = 0; c < at_or_below.size(); ++c) {
+            const std::uint16_t* const at = &sums[c * std::size_t(nc)];
+            std::uint64_t bits = 0;
+            int yc = 0;
+#ifdef __SSE2__
+            const __m128i limit = _mm_set1_epi16(std::int16_t(below + 1));   // sums are at most 765
+            for (; yc + 16 <= nc; yc += 16) {
+                const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + yc));
+                const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + yc + 8));
+                const __m128i below_limit = _mm_packs_epi16(_mm_cmplt_epi16(low, limit), _mm_cmplt_epi16(high, limit));
+                bits |= std::uint64_t(std::uint32_t(_mm_movemask_epi8(below_limit))) << yc;
+            }
+#endif
+            for (; yc < nc; ++yc)
+                bits |= std::uint64_t(at[yc] <= below) << yc;
+            at_or_below[c] = bits;
         }
     }
 
@@ -1460,9 +1557,17 @@ void IsoSurface::march_all(std::vector<int>* list, int i_begin, int i_end, EdgeS
         return;
     const int nx = ax.size(), nb = bz.size();
     const std::uint64_t* const whole_masks = lattice.whole.get();
+    // A small lattice of its own keeps its points' sums instead of masks:
+    // a row's crossed cells and a cell's corners are read from them.
+    const bool point_sums = !shared && lattice.marches_on_point_sums();
+    std::vector<std::uint16_t> sums;
+    std::vector<std::uint64_t> at_or_below;
     int block = nx, first = 0, count = 0;
     std::vector<std::uint64_t> own_masks;
-    if (whole_masks) {
+    if (point_sums) {
+        lattice.fill_point_sums(vol, sums, at_or_below);
+        count = nx;
+    } else if (whole_masks) {
         count = nx;
     } else {
         int span = 1;
@@ -1501,6 +1606,7 @@ void IsoSurface::march_all(std::vector<int>* list, int i_begin, int i_end, EdgeS
     row.touches_all = double(h) * 100000.0 < 8.0;
 
     const std::uint64_t last_word = n % 64 ? (std::uint64_t(1) << (n % 64)) - 1 : ~std::uint64_t(0);
+    std::vector<std::uint64_t> crossed_words(static_cast<std::size_t>(words));   // of the row being marched
     for (int i = std::max(0, i_begin); i < std::min(n, i_end); ++i) {
         if (count == 0 || ax.low[i] < first || ax.high[i] >= first + count) {
             first = ax.low[i];
@@ -1537,23 +1643,45 @@ void IsoSurface::march_all(std::vector<int>* list, int i_begin, int i_end, EdgeS
             }
         }
         for (int j = 0; j < n; ++j) {
-            const std::uint64_t* rows[4] = {mask_words(u0, bz.low[j]), mask_words(u0, bz.high[j]),
-                                            mask_words(u1, bz.low[j]), mask_words(u1, bz.high[j])};
+            const std::uint64_t* rows[4] = {};
+            // The (u, zb) columns of the corners' points, for point sums:
+            // corner q's lies at column[q & 3], k or k + 1 for q < 4 or not.
+            std::size_t column[4] = {};
+            if (point_sums) {
+                const std::size_t ul = std::size_t(ax.low[i]), uh = std::size_t(ax.high[i]);
+                const std::size_t zl = std::size_t(bz.low[j]), zh = std::size_t(bz.high[j]);
+                for (int q = 0; q < 4; ++q)
+                    column[q] = (corner_offset[q][0] ? uh : ul) * std::size_t(nb) + (corner_offset[q][1] ? zh : zl);
+            } else {
+                rows[0] = mask_words(u0, bz.low[j]);
+                rows[1] = mask_words(u0, bz.high[j]);
+                rows[2] = mask_words(u1, bz.low[j]);
+                rows[3] = mask_words(u1, bz.high[j]);
+            }
             const std::size_t stride = std::size_t(block);
             // The bits of the row's crossed cells at c positions 64 w ..
             // 64 w + 63: some corner at or below the iso value, not all.
             const auto crossed_in = [&](int w) {
                 std::uint64_t all = ~std::uint64_t(0), any = 0;
-                for (const std::uint64_t* r : rows) {
-                    const std::uint64_t low = r[std::size_t(w) * stride], high = r[std::size_t(words + w) * stride];
-                    all &= low & high;
-                    any |= low | high;
+                if (point_sums) {
+                    // One word: cell k's corners are c positions k and k + 1.
+                    for (std::size_t c : column) {
+                        const std::uint64_t low = at_or_below[c], high = low >> 1;
+                        all &= low & high;
+                        any |= low | high;
+                    }
+                } else {
+                    for (const std::uint64_t* r : rows) {
+                        const std::uint64_t low = r[std::size_t(w) * stride], high = r[std::size_t(words + w) * stride];
+                        all &= low & high;
+                        any |= low | high;
+                    }
                 }
                 return ~all & any & (w == words - 1 ? last_word : ~std::uint64_t(0));
             };
             bool any_crossed = false;
-            for (int w = 0; w < words && !any_crossed; ++w)
-                any_crossed = crossed_in(w) != 0;
+            for (int w = 0; w < words; ++w)
+                any_crossed |= (crossed_words[std::size_t(w)] = crossed_in(w)) != 0;
             if (!any_crossed)
                 continue;   // most rows of a smooth surface: nothing to set up
             row.j = j;
@@ -1565,19 +1693,21 @@ void IsoSurface::march_all(std::vector<int>* list, int i_begin, int i_end, EdgeS
             // Each corner's voxel in the cell at c position k lies at
             // row.corner[q] + y_low[k] (or y_high[k], for the high c side),
             // and each edge's slot at row.slot[e] + k.
-            for (int q = 0; q < 8; ++q)
-                row.corner[q] = vol.voxels + 4 * (x[corner_offset[q][0]] + z[corner_offset[q][1]] * plane_texels);
+            if (!point_sums)
+                for (int q = 0; q < 8; ++q)
+                    row.corner[q] = vol.voxels + 4 * (x[corner_offset[q][0]] + z[corner_offset[q][1]] * plane_texels);
             for (int e = 0; e < 12; ++e)
                 row.slot[e] = plane_slot[e] + std::ptrdiff_t(j) * slot_step[e];
             const std::size_t cell_row = std::size_t(ax.cell_voxel[std::size_t(i)])
                                          + std::size_t(bz.cell_voxel[std::size_t(j)]) * plane_texels;
             for (int w = 0; w < words; ++w) {
-                std::uint64_t crossed = crossed_in(w);
+                std::uint64_t crossed = crossed_words[std::size_t(w)];
                 while (crossed) {
                     const int k = w * 64 + __builtin_ctzll(crossed);
                     crossed &= crossed - 1;
                     int sum[8];
-                    const int cube = corner_sums(row.corner, y_low[std::size_t(k)], y_high[std::size_t(k)], lattice.below, sum);
+                    const int cube = point_sums ? point_corner_sums(sums.data(), column, std::size_t(cy.size()), k, lattice.below, sum)
+                                                : corner_sums(row.corner, y_low[std::size_t(k)], y_high[std::size_t(k)], lattice.below, sum);
                     march_lattice_cell(row, k, sum, cube, int(cell_row + y_cell[std::size_t(k)]), list);
                 }
             }
