@@ -11,6 +11,8 @@ public:
     int index[3] = {0, 0, 0};
 
     Face() = default;
+    // On vertices v0 .. v2 of a mesh, i0 .. i2 their indices there.
+    Face(Vector* v0, Vector* v1, Vector* v2, int i0, int i1, int i2) : vertex{v0, v1, v2}, index{i0, i1, i2} {}
 
     // Unnormalised (v0 - v1) x (v1 - v2); w is left as it is.
     void compute_normal();

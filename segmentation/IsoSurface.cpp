@@ -816,30 +816,23 @@ bool IsoSurface::flush_pending(bool link)
             bigger.insert(bigger.end(), mesh.faces.begin(), mesh.faces.end());
             mesh.faces.swap(bigger);
         }
-        const std::size_t first = mesh.faces.size(), added = count - flushed_faces_;
-        mesh.faces.resize(total);
-        Face* const out = mesh.faces.data() + first;
+        const std::size_t added = count - flushed_faces_;
         const int* in = pending_faces_.data() + 3 * flushed_faces_;
         if (linked) {
+            // Each record written once, whole.
             resize_for_parallel_writes(mesh.face_refs, total);
             Face** const ref = mesh.face_refs.data();
             Vector* const vertex = mesh.vertices.data();
             unsigned largest = 0;   // vertex index: below the count always, here
             for (std::size_t k = 0; k < added; ++k, in += 3) {
-                Face& f = out[k];
-                for (int c = 0; c < 3; ++c) {
-                    f.index[c] = in[c];
-                    f.vertex[c] = vertex + in[c];
-                    largest = std::max(largest, unsigned(in[c]));
-                }
-                ref[k] = &f;
+                largest = std::max({largest, unsigned(in[0]), unsigned(in[1]), unsigned(in[2])});
+                ref[k] = &mesh.faces.emplace_back(vertex + in[0], vertex + in[1], vertex + in[2], in[0], in[1], in[2]);
             }
             // Else they are linked afresh, which drops the faces naming none.
             linked = largest < unsigned(mesh.vertices.size());
         } else {
             for (std::size_t k = 0; k < added; ++k, in += 3)
-                for (int c = 0; c < 3; ++c)
-                    out[k].index[c] = in[c];
+                mesh.faces.emplace_back(nullptr, nullptr, nullptr, in[0], in[1], in[2]);
         }
         flushed_faces_ = count;
     }
