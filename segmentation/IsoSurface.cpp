@@ -2128,35 +2128,6 @@ void IsoSurface::march_slabs(std::vector<int>* list)
     faces_linked_ = link_here;
 }
 
-void IsoSurface::link_faces_on_threads()
-{
-    // Mesh::link_faces, shared out: the faces made here always name
-    // vertices of the mesh, so none is dropped (if one were, that does it).
-    const std::size_t count = mesh.faces.size(), chunk = std::size_t(1) << 16;
-    const int threads = count >= 4 * chunk ? omp_get_max_threads() : 1;
-    resize_for_parallel_writes(mesh.face_refs, count);
-    const int vertices = int(mesh.vertices.size());
-    std::atomic<bool> invalid{false};
-    share_items(int((count + chunk - 1) / chunk), threads, [&] {
-        return [&](int c) {
-            for (std::size_t k = std::size_t(c) * chunk; k < std::min(count, std::size_t(c + 1) * chunk); ++k) {
-                Face& f = mesh.faces[k];
-                for (int corner = 0; corner < 3; ++corner) {
-                    if (f.index[corner] < 0 || f.index[corner] >= vertices) {
-                        invalid = true;
-                        return;
-                    }
-                    f.vertex[corner] = &mesh.vertices[std::size_t(f.index[corner])];
-                }
-                mesh.face_refs[k] = &f;
-            }
-        };
-    });
-    if (invalid)
-        mesh.link_faces();
-    mesh.face_count = int(mesh.faces.size());
-}
-
 bool IsoSurface::extract(std::vector<int>* list)
 {
     const std::size_t vertices_before = mesh.vertices.size(), normals_before = mesh.normals.size(),
@@ -2171,7 +2142,7 @@ bool IsoSurface::extract(std::vector<int>* list)
         mesh.vertex_count = int(mesh.vertices.size());
         mesh.face_count = int(mesh.faces.size());
         if (!faces_linked_ && !linked)
-            link_faces_on_threads();
+            mesh.link_faces();   // an extraction added to a mesh that had faces
     } catch (const std::bad_alloc&) {
         ok = false;
     }

@@ -279,9 +279,8 @@ private:
     // points were marched on, when given, holds the voxel coordinates of
     // their lattice places.
     void finish_normals(const Lattice* lattice = nullptr);
-    // Points the faces at the vertices and lists them in face_refs.
-    void link_faces_on_threads();
-    // Whether march_slabs did that already, while copying into an empty mesh.
+    // Whether march_slabs pointed the faces at their vertices and listed
+    // them in face_refs already, while copying into an empty mesh.
     bool faces_linked_ = false;
     void forget_keys();
     // Empties the mesh, keys and pending lists for another slab, keeping
