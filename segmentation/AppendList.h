@@ -80,6 +80,15 @@ public:
         return at;
     }
     void push_back(const T& value) { *append(1) = value; }
+    // The place of up to `most` more values at the end, left for the caller
+    // to write; added(count) then takes the first count of them in.
+    T* room(std::size_t most)
+    {
+        if (most > capacity_ - size_)
+            grow(most);
+        return data_ + size_;
+    }
+    void added(std::size_t count) { size_ += count; }
     // Grows the list to n values, the new ones set to value.
     void resize(std::size_t n, const T& value)
     {

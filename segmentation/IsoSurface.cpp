@@ -430,6 +430,27 @@ constexpr bool triangles_name_crossed_edges()
 }
 static_assert(triangles_name_crossed_edges(), "a cell makes a vertex on each crossed edge, from its triangles");
 
+// Per case, its triangles' edges padded to five triangles with edge 12 (a
+// spare place after the cell's twelve), and how many of the fifteen are
+// real: a cell writes all fifteen and counts the real ones, without a
+// branch on how many triangles its case has.
+struct TriangleRun {
+    signed char edge[256][16];
+    int count[256];
+    constexpr TriangleRun() : edge(), count()
+    {
+        for (int cube = 0; cube < 256; ++cube) {
+            int t = 0;
+            for (; t < 15 && tri_table[cube][t] >= 0; ++t)
+                edge[cube][t] = tri_table[cube][t];
+            count[cube] = t;
+            for (; t < 16; ++t)
+                edge[cube][t] = 12;
+        }
+    }
+};
+constexpr TriangleRun triangle_run;
+
 constexpr double one_third = 0.3333333333333333;
 
 } // namespace
@@ -467,7 +488,11 @@ int sample_coordinate(float p, int n, int side)
 // below zero) the exact form decides.
 class AxisSampler {
 public:
-    AxisSampler(int n, int side) : n_(n), side_(side), factor_(double(n - 1) / double(n) * double(side - 1)) {}
+    AxisSampler(int n, int side)
+        : n_(n), side_(side), factor_(double(n - 1) / double(n) * double(side - 1)), factor_single_(float(factor_)),
+          margin_(float(factor_ * 2.0 * 2.5e-7))
+    {
+    }
 
     int operator()(float p) const
     {
@@ -485,6 +510,25 @@ public:
     std::array<int, 3> three(float p0, float p1, float p2) const
     {
 #ifdef __SSE2__
+        {
+            // In single precision first, all three at once: its product
+            // lies within 2^-23 of the exact one, relatively, so its whole
+            // part is the exact one's wherever it lies clear of a whole
+            // number by the margin (worked out for positions up to 2).
+            const __m128 margin = _mm_set1_ps(margin_);
+            const __m128 v = _mm_mul_ps(_mm_setr_ps(p0, p1, p2, p2), _mm_set1_ps(factor_single_));
+            const __m128i whole = _mm_cvttps_epi32(v);
+            const __m128 fraction = _mm_sub_ps(v, _mm_cvtepi32_ps(whole));
+            const __m128 ok = _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(v, margin), _mm_cmplt_ps(v, _mm_set1_ps(4194304.0f))),
+                                         _mm_and_ps(_mm_cmpgt_ps(fraction, margin),
+                                                    _mm_cmplt_ps(fraction, _mm_sub_ps(_mm_set1_ps(1.0f), margin))));
+            if ((_mm_movemask_ps(ok) & 7) == 7) {
+                const int last = side_ - 1;
+                return {std::min(_mm_cvtsi128_si32(whole), last),
+                        std::min(_mm_cvtsi128_si32(_mm_shuffle_epi32(whole, 1)), last),
+                        std::min(_mm_cvtsi128_si32(_mm_shuffle_epi32(whole, 2)), last)};
+            }
+        }
         const __m128d factor = _mm_set1_pd(factor_);
         const __m128d v01 = _mm_mul_pd(_mm_setr_pd(double(p0), double(p1)), factor);
         const __m128d v2 = _mm_mul_pd(_mm_set1_pd(double(p2)), factor);
@@ -511,6 +555,7 @@ public:
 private:
     int n_, side_;
     double factor_;
+    float factor_single_, margin_;
 };
 
 // The samplers of the cell axes a, b and c, which run along the volume's
@@ -628,7 +673,7 @@ std::size_t IsoVertexTable::hash(float x, float y, float z)
 
 void IsoVertexTable::grow()
 {
-    const std::size_t size = std::max<std::size_t>(1024, 2 * entries.size());
+    const std::size_t size = std::max<std::size_t>(64, 2 * entries.size());
     std::vector<Entry> bigger;
     bigger.reserve(size);
     prefer_huge_pages(bigger.data(), size * sizeof(Entry));
@@ -652,6 +697,11 @@ float iso_rounded(float v)
 int iso_sample_coordinate(float p, int n, int side)
 {
     return AxisSampler(n, side)(p);
+}
+
+std::array<int, 3> iso_normal_coordinates(float p, float d, int n, int side)
+{
+    return normal_coordinates(AxisSampler(n, side), p, d);
 }
 
 double iso_interpolate(float p1, float p2, float v)
@@ -823,13 +873,10 @@ bool IsoSurface::flush_pending(bool link)
             resize_for_parallel_writes(mesh.face_refs, total);
             Face** const ref = mesh.face_refs.data();
             Vector* const vertex = mesh.vertices.data();
-            unsigned largest = 0;   // vertex index: below the count always, here
-            for (std::size_t k = 0; k < added; ++k, in += 3) {
-                largest = std::max({largest, unsigned(in[0]), unsigned(in[1]), unsigned(in[2])});
+            // The indices are all below the vertex count: each was given
+            // to a vertex of this mesh as it was made.
+            for (std::size_t k = 0; k < added; ++k, in += 3)
                 ref[k] = &mesh.faces.emplace_back(vertex + in[0], vertex + in[1], vertex + in[2], in[0], in[1], in[2]);
-            }
-            // Else they are linked afresh, which drops the faces naming none.
-            linked = largest < unsigned(mesh.vertices.size());
         } else {
             for (std::size_t k = 0; k < added; ++k, in += 3)
                 mesh.faces.emplace_back(nullptr, nullptr, nullptr, in[0], in[1], in[2]);
@@ -1002,6 +1049,7 @@ struct IsoSurface::Lattice {
     // sides of the plane round it alike and sample the same voxels there
     // (true at the lattice's ends, which have one side).
     std::vector<unsigned char> one_point[3];
+    bool every_one_point = true;   // one_point holds at every position of every axis
     // Per lattice place 2p + o along any axis: the plane float(p) * h
     // (o = 0) or the far side of cell p, float(p) * h + h (o = 1), as the
     // points on the lattice edges across it hold that coordinate, and the
@@ -1067,9 +1115,11 @@ struct IsoSurface::Lattice {
         for (int axis = 0; axis < 3; ++axis) {
             const AxisSamples& at = *samples[axis];
             one_point[axis].assign(std::size_t(n) + 1, 1);
-            for (int p = 1; p < n; ++p)
+            for (int p = 1; p < n; ++p) {
                 one_point[axis][std::size_t(p)] = plane_rounded[std::size_t(p)] == far_rounded[std::size_t(p) - 1]
                                                   && at.low[std::size_t(p)] == at.high[std::size_t(p) - 1];
+                every_one_point = every_one_point && one_point[axis][std::size_t(p)];
+            }
         }
     }
 
@@ -1096,48 +1146,38 @@ struct IsoSurface::Lattice {
     void fill_point_sums(const Volume& vol, std::vector<std::uint16_t>& sums, std::vector<std::uint64_t>& at_or_below) const
     {
         const int nx = ax.size(), nb = bz.size(), nc = cy.size();
-        const std::size_t column = std::size_t(nb) * std::size_t(nc);
-        sums.resize(std::size_t(nx) * column);
-        for (int zb = 0; zb < nb; ++zb)
-            for (int yc = 0; yc < nc; ++yc) {
-                const unsigned char* const row
-                    = vol.voxels + 4 * vol.index64(0, cy.coordinate[std::size_t(yc)], bz.coordinate[std::size_t(zb)]);
-                std::uint16_t* const out = &sums[std::size_t(zb) * std::size_t(nc) + std::size_t(yc)];
-                const auto texel = [&](int u) { return row + 4 * std::size_t(ax.coordinate[std::size_t(u)]); };
-                int u = 0;
-#ifdef __SSE2__
-                for (; u + 4 <= nx; u += 4) {
-                    alignas(16) std::int32_t four[4];
-                    _mm_store_si128(reinterpret_cast<__m128i*>(four),
-                                    texel_sums4(texel(u), texel(u + 1), texel(u + 2), texel(u + 3)));
-                    for (int t = 0; t < 4; ++t)
-                        out[std::size_t(u + t) * column] = std::uint16_t(four[t]);
-                }
-#endif
-                for (; u < nx; ++u) {
-                    const unsigned char* const v = texel(u);
-                    out[std::size_t(u) * column] = std::uint16_t(int(v[0]) + int(v[1]) + int(v[2]));
-                }
-            }
-        // Then each column's bits, from its sums in a row.
+        sums.resize(std::size_t(nx) * std::size_t(nb) * std::size_t(nc));
         at_or_below.resize(std::size_t(nx) * std::size_t(nb));
-        for (std::size_t c = 0; c < at_or_below.size(); ++c) {
-            const std::uint16_t* const at = &sums[c * std::size_t(nc)];
-            std::uint64_t bits = 0;
-            int yc = 0;
+        // A column's points lie in nc voxel rows: their sums are worked out
+        // eight at a time and stored side by side, with their bits.
+        std::size_t y_bytes[64];
+        for (int yc = 0; yc < nc; ++yc)
+            y_bytes[yc] = 4 * std::size_t(vol.texwidth) * std::size_t(cy.coordinate[std::size_t(yc)]);
+        for (int zb = 0; zb < nb; ++zb)
+            for (int u = 0; u < nx; ++u) {
+                const unsigned char* const base = vol.voxels + 4 * vol.index64(ax.coordinate[std::size_t(u)], 0, bz.coordinate[std::size_t(zb)]);
+                const std::size_t c = std::size_t(u) * std::size_t(nb) + std::size_t(zb);
+                std::uint16_t* const out = &sums[c * std::size_t(nc)];
+                std::uint64_t bits = 0;
+                int yc = 0;
 #ifdef __SSE2__
-            const __m128i limit = _mm_set1_epi16(std::int16_t(below + 1));   // sums are at most 765
-            for (; yc + 16 <= nc; yc += 16) {
-                const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + yc));
-                const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + yc + 8));
-                const __m128i below_limit = _mm_packs_epi16(_mm_cmplt_epi16(low, limit), _mm_cmplt_epi16(high, limit));
-                bits |= std::uint64_t(std::uint32_t(_mm_movemask_epi8(below_limit))) << yc;
-            }
+                const __m128i limit = _mm_set1_epi16(std::int16_t(below + 1));   // sums are at most 765
+                for (; yc + 8 <= nc; yc += 8) {
+                    const std::size_t* const y = y_bytes + yc;
+                    const __m128i eight = _mm_packs_epi32(texel_sums4(base + y[0], base + y[1], base + y[2], base + y[3]),
+                                                          texel_sums4(base + y[4], base + y[5], base + y[6], base + y[7]));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + yc), eight);
+                    const __m128i at_or_under = _mm_cmplt_epi16(eight, limit);
+                    bits |= std::uint64_t(_mm_movemask_epi8(_mm_packs_epi16(at_or_under, at_or_under)) & 0xff) << yc;
+                }
 #endif
-            for (; yc < nc; ++yc)
-                bits |= std::uint64_t(at[yc] <= below) << yc;
-            at_or_below[c] = bits;
-        }
+                for (; yc < nc; ++yc) {
+                    const unsigned char* const v = base + y_bytes[yc];
+                    out[yc] = std::uint16_t(int(v[0]) + int(v[1]) + int(v[2]));
+                    bits |= std::uint64_t(out[yc] <= below) << yc;
+                }
+                at_or_below[c] = bits;
+            }
     }
 
     // Bytes of the masks of all x positions at once.
@@ -1314,6 +1354,10 @@ struct IsoSurface::RowPlace {
     int i = 0, j = 0;
     int low[2] = {}, high[2] = {};   // the cell's sides along a and b, rounded as the points are
     bool touches_all = false;        // cells within a few rounding steps: every point near every face
+    // Whether a cell whose points all lie away from corners makes its
+    // triangles without looking them up: the cells are not that small,
+    // and every vertex found is one of this march's.
+    bool faces_alone = false;
     const unsigned char* corner[8] = {};   // corner q's voxel at c position 0 (before its row's offset)
     EdgeSlot* slot[12] = {};               // edge e's slot at c position 0 (the cell at k uses slot[e] + k)
     int stamp[12] = {};
@@ -1322,13 +1366,8 @@ struct IsoSurface::RowPlace {
 // Marches a crossed cell of the sweep, at c position k of its row: sum holds
 // its corners' R + G + B. Edge slots let the four cells around a lattice
 // edge share its vertex.
-void IsoSurface::march_lattice_cell(const RowPlace& row, int k, const int* sum, int cube, int voxel_index,
-                                    std::vector<int>* list)
+void IsoSurface::march_lattice_cell(const RowPlace& row, int k, const int* sum, int cube)
 {
-    if (list) {
-        room_for(*list);
-        list->push_back(voxel_index);
-    }
     const Lattice& lattice = *row.lattice;
     const float h = row.h;
     const float base[3] = {row.a, row.b, float(k) * h};
@@ -1341,8 +1380,10 @@ void IsoSurface::march_lattice_cell(const RowPlace& row, int k, const int* sum, 
     // vertex an earlier cell made on it, when every cell rounds it to that
     // one point; else its point, whether that lies within rounding of the
     // edge's low or high end along its axis, and its vertex, found or made.
-    int index[12];   // set for the crossed edges only
+    int index[13];   // set for the crossed edges only, and the spare place 12
     int near[12];    // kNearLow, kNearHigh: the edge's point within rounding of its low, high end
+    int near_any = 0;
+    index[12] = 0;
     for (const signed char* edge = first_use.edge[cube]; *edge >= 0; ++edge) {
         const int e = *edge;
         EdgeSlot* const slot = row.slot[e] + k;
@@ -1350,6 +1391,7 @@ void IsoSurface::march_lattice_cell(const RowPlace& row, int k, const int* sum, 
         if (slot->stamp == stamp && (slot->marks & kOnePoint)) {
             index[e] = slot->index;
             near[e] = slot->marks;
+            near_any |= slot->marks;
             continue;
         }
         const EdgeMarch& em = edge_march.edge[e];
@@ -1366,6 +1408,7 @@ void IsoSurface::march_lattice_cell(const RowPlace& row, int k, const int* sum, 
         const bool near_high = std::abs(at - high[axis]) <= 1;
         const int near_marks = (near_low ? kNearLow : 0) | (near_high ? kNearHigh : 0);
         near[e] = near_marks;
+        near_any |= near_marks;
         const int q1 = em.across[0], q2 = em.across[1];
         const int place1 = 2 * cell[q1] + em.o0[q1], place2 = 2 * cell[q2] + em.o0[q2];
         int marks = 0;   // for a slot this cell sets
@@ -1375,8 +1418,9 @@ void IsoSurface::march_lattice_cell(const RowPlace& row, int k, const int* sum, 
             // across the edge alike when both sides of each plane agree,
             // and then differ only in the direction they interpolate along
             // the edge.
-            bool one = lattice.one_point[q1][std::size_t(cell[q1] + em.o0[q1])]
-                       && lattice.one_point[q2][std::size_t(cell[q2] + em.o0[q2])];
+            bool one = lattice.every_one_point
+                       || (lattice.one_point[q1][std::size_t(cell[q1] + em.o0[q1])]
+                           && lattice.one_point[q2][std::size_t(cell[q2] + em.o0[q2])]);
             if (one && axis_runs.backward[axis]) {
                 const double back = s0 == s1 ? 0.5 : (level - s1) / (s0 - s1);
                 one = rounded_int(float(base[axis] + double(h) * (em.backward ? back : 1.0 - back))) == at;
@@ -1417,6 +1461,17 @@ void IsoSurface::march_lattice_cell(const RowPlace& row, int k, const int* sum, 
                                      | (near[e] & kNearHigh ? edge_faces.high_end[e] : 0);
     };
 
+    if (row.faces_alone && !(near_any & (kNearLow | kNearHigh))) {
+        // No point near a corner: every triangle has three vertices of its
+        // own, is made by this cell alone, and once.
+        int* const out = pending_faces_.room(15);
+        const signed char* const run = triangle_run.edge[cube];
+#pragma GCC unroll 15
+        for (int t = 0; t < 15; ++t)
+            out[t] = index[run[t]];
+        pending_faces_.added(std::size_t(triangle_run.count[cube]));
+        return;
+    }
     const signed char* tri = tri_table[cube];
     int made[15], made_count = 0;
     for (int t = 0; t < 15 && tri[t] >= 0; t += 3) {
@@ -1597,6 +1652,7 @@ void IsoSurface::march_all(std::vector<int>* list, int i_begin, int i_end, EdgeS
     row.lattice = &lattice;
     row.h = h;
     row.touches_all = double(h) * 100000.0 < 8.0;
+    row.faces_alone = !row.touches_all && vertex_keys.used == 0;
 
     const std::uint64_t last_word = n % 64 ? (std::uint64_t(1) << (n % 64)) - 1 : ~std::uint64_t(0);
     std::vector<std::uint64_t> crossed_words(static_cast<std::size_t>(words));   // of the row being marched
@@ -1693,6 +1749,19 @@ void IsoSurface::march_all(std::vector<int>* list, int i_begin, int i_end, EdgeS
                 row.slot[e] = plane_slot[e] + std::ptrdiff_t(j) * slot_step[e];
             const std::size_t cell_row = std::size_t(ax.cell_voxel[std::size_t(i)])
                                          + std::size_t(bz.cell_voxel[std::size_t(j)]) * plane_texels;
+            // The row's crossed cells are listed first, all at once.
+            if (list) {
+                std::size_t crossed_count = 0;
+                for (int w = 0; w < words; ++w)
+                    crossed_count += std::size_t(__builtin_popcountll(crossed_words[std::size_t(w)]));
+                room_for(*list, crossed_count);
+                std::size_t at = list->size();
+                list->resize(at + crossed_count);
+                int* const listed = list->data();
+                for (int w = 0; w < words; ++w)
+                    for (std::uint64_t crossed = crossed_words[std::size_t(w)]; crossed; crossed &= crossed - 1)
+                        listed[at++] = int(cell_row + y_cell[std::size_t(w * 64 + __builtin_ctzll(crossed))]);
+            }
             for (int w = 0; w < words; ++w) {
                 std::uint64_t crossed = crossed_words[std::size_t(w)];
                 while (crossed) {
@@ -1701,7 +1770,7 @@ void IsoSurface::march_all(std::vector<int>* list, int i_begin, int i_end, EdgeS
                     int sum[8];
                     const int cube = point_sums ? point_corner_sums(sums.data(), column, std::size_t(cy.size()), k, lattice.below, sum)
                                                 : corner_sums(row.corner, y_low[std::size_t(k)], y_high[std::size_t(k)], lattice.below, sum);
-                    march_lattice_cell(row, k, sum, cube, int(cell_row + y_cell[std::size_t(k)]), list);
+                    march_lattice_cell(row, k, sum, cube);
                 }
             }
         }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "AppendList.h"
@@ -54,7 +55,7 @@ private:
     template <class HashOf>
     void grow(HashOf hash_of)
     {
-        const std::size_t size = std::max<std::size_t>(1024, 2 * entries.size());
+        const std::size_t size = std::max<std::size_t>(64, 2 * entries.size());
         std::vector<int> old;
         old.reserve(size);
         prefer_huge_pages(old.data(), size * sizeof(int));
@@ -200,7 +201,7 @@ private:
     void march_cell(float a, float b, float c, float h, const double* s, int cube, int voxel_index,
                     std::vector<int>* list);
     struct RowPlace;
-    void march_lattice_cell(const RowPlace& row, int k, const int* sum, int cube, int voxel_index, std::vector<int>* list);
+    void march_lattice_cell(const RowPlace& row, int k, const int* sum, int cube);
     // An unrounded point (cell coordinates) of a vertex to be made. A point
     // on a lattice edge says which: along is the edge's axis (0: a, 1: b,
     // 2: c) and place[q], on the other two axes, the lattice place it lies
@@ -296,6 +297,9 @@ float iso_rounded(float v);
 // axis of side voxels and n cells, trunc((n - 1) * p / n * (side - 1)) and
 // 0 below zero, as the normals find it.
 int iso_sample_coordinate(float p, int n, int side);
+// The voxel coordinates a normal taken at cell position p reads on such an
+// axis: those of p - d, p and p + d (d: one cell, 1/n), each as above.
+std::array<int, 3> iso_normal_coordinates(float p, float d, int n, int side);
 
 // (v - p1) / (p2 - p1), or 0.5 when p2 equals p1.
 double iso_interpolate(float p1, float p2, float v);

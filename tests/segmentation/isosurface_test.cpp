@@ -559,6 +559,11 @@ TEST(IsoSurfaceSampling, VoxelCoordinateAsTheDivisionGivesIt)
                 for (const float p : {std::nextafter(std::nextafter(at, -10.0f), -10.0f), std::nextafter(at, -10.0f), at,
                                       std::nextafter(at, 10.0f), std::nextafter(std::nextafter(at, 10.0f), 10.0f)}) {
                     wrong += iso_sample_coordinate(p, n, side) != exact(p, n, side);
+                    // And three at once, as a normal taken at p reads them.
+                    const float d = 1.0f / float(n);
+                    const std::array<int, 3> three = iso_normal_coordinates(p, d, n, side);
+                    wrong += three[0] != exact(p - d, n, side) || three[1] != exact(p, n, side)
+                             || three[2] != exact(p + d, n, side);
                     ++tried;
                 }
         }
