@@ -432,8 +432,8 @@ static_assert(triangles_name_crossed_edges(), "a cell makes a vertex on each cro
 
 // Per case, its triangles' edges padded to five triangles with edge 12 (a
 // spare place after the cell's twelve), and how many of the fifteen are
-// real: a cell writes all fifteen and counts the real ones, without a
-// branch on how many triangles its case has.
+// real: a cell writes the first four triangles' and counts the real ones,
+// without a branch on how many triangles (up to four) its case has.
 struct TriangleRun {
     signed char edge[256][16];
     int count[256];
@@ -644,10 +644,11 @@ struct AxisSamples {
     {
         std::vector<int> lo(n), hi(n);
         cell_voxel.resize(std::size_t(n));
+        const AxisSampler sample(n, side);
         for (int i = 0; i < n; ++i) {
             const float a = float(i) * h;
-            lo[i] = sample_coordinate(a, n, side);
-            hi[i] = sample_coordinate(a + h, n, side);
+            lo[i] = sample(a);
+            hi[i] = sample(a + h);
             cell_voxel[i] = cell_coordinate(a, n, side);
         }
         coordinate = lo;
@@ -1070,7 +1071,12 @@ struct IsoSurface::Lattice {
           words((n + 63) / 64), row_words(2 * std::size_t(words)),
           low_from(std::size_t(cy.size()) + 1, n), high_from(std::size_t(cy.size()) + 1, n)
     {
-        while (below < 765 && double(below + 1) * one_third <= double(iso.iso))
+        // The largest sum whose sample is at or below the iso value: from a
+        // step or two under three times the value, as the samples compare.
+        const double level = double(iso.iso);
+        if (level >= 0.0)
+            below = level < 255.0 ? std::max(-1, int(level * 3.0) - 2) : 765;
+        while (below < 765 && double(below + 1) * one_third <= level)
             ++below;
         for (int k = n - 1; k >= 0; --k) {
             low_from[std::size_t(cy.low[k])] = k;
@@ -1350,9 +1356,13 @@ void IsoSurface::finish_normals(const Lattice* lattice)
 // What the cells of one lattice row (one a and b position, every c) share.
 struct IsoSurface::RowPlace {
     const Lattice* lattice = nullptr;
-    float h = 0, a = 0, b = 0;   // cell side; the row's a and b, as float(i) * h and float(j) * h
-    int i = 0, j = 0;
-    int low[2] = {}, high[2] = {};   // the cell's sides along a and b, rounded as the points are
+    float h = 0;   // cell side
+    // The cell being marched: its first corner (a, b, c), float(i) * h and
+    // so on; its lattice position (i, j, k); its sides along each axis,
+    // rounded as the points are. The row sets a and b, the cell c.
+    float base[3] = {};
+    int cell[3] = {};
+    int low[3] = {}, high[3] = {};
     bool touches_all = false;        // cells within a few rounding steps: every point near every face
     // Whether a cell whose points all lie away from corners makes its
     // triangles without looking them up: the cells are not that small,
@@ -1363,17 +1373,18 @@ struct IsoSurface::RowPlace {
     int stamp[12] = {};
 };
 
-// Marches a crossed cell of the sweep, at c position k of its row: sum holds
+// Marches the crossed cell of the sweep that row places: sum holds
 // its corners' R + G + B. Edge slots let the four cells around a lattice
 // edge share its vertex.
-void IsoSurface::march_lattice_cell(const RowPlace& row, int k, const int* sum, int cube)
+void IsoSurface::march_lattice_cell(const RowPlace& row, const int* sum, int cube)
 {
     const Lattice& lattice = *row.lattice;
     const float h = row.h;
-    const float base[3] = {row.a, row.b, float(k) * h};
-    const int cell[3] = {row.i, row.j, k};
-    const int low[3] = {row.low[0], row.low[1], lattice.plane_rounded[std::size_t(k)]};
-    const int high[3] = {row.high[0], row.high[1], lattice.far_rounded[std::size_t(k)]};
+    const float* const base = row.base;
+    const int* const cell = row.cell;
+    const int* const low = row.low;
+    const int* const high = row.high;
+    const int k = cell[2];
     const double level = double(iso);
 
     // Each crossed edge, in the order the triangles first name it: the
@@ -1450,28 +1461,40 @@ void IsoSurface::march_lattice_cell(const RowPlace& row, int k, const int* sum, 
             index[e] = vertex_index(point, rounded, near_marks != 0, slot, stamp, marks);
         }
     }
+    if (row.faces_alone && !(near_any & (kNearLow | kNearHigh))) {
+        // No point near a corner: every triangle has three vertices of its
+        // own, is made by this cell alone, and once.
+        int* const out = pending_faces_.room(15);
+        const signed char* const run = triangle_run.edge[cube];
+        const int count = triangle_run.count[cube];
+#pragma GCC unroll 12
+        for (int t = 0; t < 12; ++t)
+            out[t] = index[run[t]];
+        if (count > 12) {   // five triangles: rare on a surface
+            out[12] = index[run[12]];
+            out[13] = index[run[13]];
+            out[14] = index[run[14]];
+        }
+        pending_faces_.added(std::size_t(count));
+        return;
+    }
+    add_cell_faces(cube, index, near, row.touches_all);
+
+}
+
+void IsoSurface::add_cell_faces(int cube, const int* index, const int* near, bool touches_all)
+{
     // The cube faces edge e's point lies on, taking a point within rounding
     // of a corner to lie on the corner's faces too. Another cell can make
     // one of this cell's triangles only if it shares a cube face (or an
     // edge or corner of one) holding all three points: the table of faces
     // made needs no other triangles.
     const auto faces = [&](int e) {
-        return row.touches_all ? 63
-                               : edge_faces.edge[e] | (near[e] & kNearLow ? edge_faces.low_end[e] : 0)
-                                     | (near[e] & kNearHigh ? edge_faces.high_end[e] : 0);
+        return touches_all ? 63
+                           : edge_faces.edge[e] | (near[e] & kNearLow ? edge_faces.low_end[e] : 0)
+                                 | (near[e] & kNearHigh ? edge_faces.high_end[e] : 0);
     };
 
-    if (row.faces_alone && !(near_any & (kNearLow | kNearHigh))) {
-        // No point near a corner: every triangle has three vertices of its
-        // own, is made by this cell alone, and once.
-        int* const out = pending_faces_.room(15);
-        const signed char* const run = triangle_run.edge[cube];
-#pragma GCC unroll 15
-        for (int t = 0; t < 15; ++t)
-            out[t] = index[run[t]];
-        pending_faces_.added(std::size_t(triangle_run.count[cube]));
-        return;
-    }
     const signed char* tri = tri_table[cube];
     int made[15], made_count = 0;
     for (int t = 0; t < 15 && tri[t] >= 0; t += 3) {
@@ -1656,6 +1679,7 @@ void IsoSurface::march_all(std::vector<int>* list, int i_begin, int i_end, EdgeS
 
     const std::uint64_t last_word = n % 64 ? (std::uint64_t(1) << (n % 64)) - 1 : ~std::uint64_t(0);
     std::vector<std::uint64_t> crossed_words(static_cast<std::size_t>(words));   // of the row being marched
+    AppendList<int> listed;   // the crossed cells' voxel indices, added to list at the end
     for (int i = std::max(0, i_begin); i < std::min(n, i_end); ++i) {
         if (count == 0 || ax.low[i] < first || ax.high[i] >= first + count) {
             first = ax.low[i];
@@ -1663,8 +1687,8 @@ void IsoSurface::march_all(std::vector<int>* list, int i_begin, int i_end, EdgeS
             lattice.fill(vol, own_masks.data(), block, first, count, 0, nb);
         }
         const std::size_t u0 = std::size_t(ax.low[i] - first), u1 = std::size_t(ax.high[i] - first);
-        row.i = i;
-        row.a = float(i) * h;
+        row.cell[0] = i;
+        row.base[0] = float(i) * h;
         row.low[0] = lattice.plane_rounded[std::size_t(i)];
         row.high[0] = lattice.far_rounded[std::size_t(i)];
         const std::size_t x[2] = {std::size_t(ax.coordinate[std::size_t(ax.low[i])]),
@@ -1733,8 +1757,8 @@ void IsoSurface::march_all(std::vector<int>* list, int i_begin, int i_end, EdgeS
                 any_crossed |= (crossed_words[std::size_t(w)] = crossed_in(w)) != 0;
             if (!any_crossed)
                 continue;   // most rows of a smooth surface: nothing to set up
-            row.j = j;
-            row.b = float(j) * h;
+            row.cell[1] = j;
+            row.base[1] = float(j) * h;
             row.low[1] = lattice.plane_rounded[std::size_t(j)];
             row.high[1] = lattice.far_rounded[std::size_t(j)];
             const std::size_t z[2] = {std::size_t(bz.coordinate[std::size_t(bz.low[j])]),
@@ -1751,16 +1775,12 @@ void IsoSurface::march_all(std::vector<int>* list, int i_begin, int i_end, EdgeS
                                          + std::size_t(bz.cell_voxel[std::size_t(j)]) * plane_texels;
             // The row's crossed cells are listed first, all at once.
             if (list) {
-                std::size_t crossed_count = 0;
-                for (int w = 0; w < words; ++w)
-                    crossed_count += std::size_t(__builtin_popcountll(crossed_words[std::size_t(w)]));
-                room_for(*list, crossed_count);
-                std::size_t at = list->size();
-                list->resize(at + crossed_count);
-                int* const listed = list->data();
+                int* const first_listed = listed.room(std::size_t(n));
+                int* at = first_listed;
                 for (int w = 0; w < words; ++w)
                     for (std::uint64_t crossed = crossed_words[std::size_t(w)]; crossed; crossed &= crossed - 1)
-                        listed[at++] = int(cell_row + y_cell[std::size_t(w * 64 + __builtin_ctzll(crossed))]);
+                        *at++ = int(cell_row + y_cell[std::size_t(w * 64 + __builtin_ctzll(crossed))]);
+                listed.added(std::size_t(at - first_listed));
             }
             for (int w = 0; w < words; ++w) {
                 std::uint64_t crossed = crossed_words[std::size_t(w)];
@@ -1770,11 +1790,17 @@ void IsoSurface::march_all(std::vector<int>* list, int i_begin, int i_end, EdgeS
                     int sum[8];
                     const int cube = point_sums ? point_corner_sums(sums.data(), column, std::size_t(cy.size()), k, lattice.below, sum)
                                                 : corner_sums(row.corner, y_low[std::size_t(k)], y_high[std::size_t(k)], lattice.below, sum);
-                    march_lattice_cell(row, k, sum, cube);
+                    row.cell[2] = k;
+                    row.base[2] = float(k) * h;
+                    row.low[2] = lattice.plane_rounded[std::size_t(k)];
+                    row.high[2] = lattice.far_rounded[std::size_t(k)];
+                    march_lattice_cell(row, sum, cube);
                 }
             }
         }
     }
+    if (list)
+        list->insert(list->end(), listed.begin(), listed.end());
     finish_normals(&lattice);
 }
 

@@ -201,7 +201,11 @@ private:
     void march_cell(float a, float b, float c, float h, const double* s, int cube, int voxel_index,
                     std::vector<int>* list);
     struct RowPlace;
-    void march_lattice_cell(const RowPlace& row, int k, const int* sum, int cube);
+    // Adds a lattice cell's triangles of its case, given its edges'
+    // vertices and their kNearLow / kNearHigh marks, each looked up where
+    // another cell could make it too. Kept out of the march's common path.
+    [[gnu::noinline]] void add_cell_faces(int cube, const int* index, const int* near, bool touches_all);
+    void march_lattice_cell(const RowPlace& row, const int* sum, int cube);
     // An unrounded point (cell coordinates) of a vertex to be made. A point
     // on a lattice edge says which: along is the edge's axis (0: a, 1: b,
     // 2: c) and place[q], on the other two axes, the lattice place it lies
