@@ -760,17 +760,37 @@ void IsoSurface::polygonise_cell(float a, float b, float c, float h, std::vector
     flush_pending();
 }
 
-inline int IsoSurface::make_vertex(const UnroundedPoint& point, const float* rounded, bool near_corner)
+inline int IsoSurface::make_vertex(const float* rounded, bool near_corner)
 {
-    // Its normal comes later, from the unrounded point, with those of the
-    // other new vertices (see finish_normals).
     const int next = int(mesh.vertices.size());
     room_for(mesh.vertices);
     mesh.vertices.emplace_back(rounded[0], rounded[1], rounded[2], float(next));
-    unrounded_.push_back(point);
     if (near_corner_.size() != std::size_t(next))
         near_corner_.resize(std::size_t(next), 1);   // vertices from earlier calls
     near_corner_.push_back(near_corner);
+    return next;
+}
+
+inline int IsoSurface::make_edge_vertex(int axis, float along, int place1, int place2, const float* rounded,
+                                        bool near_corner)
+{
+    // Its normal comes later, with those of the other new vertices (see
+    // finish_normals).
+    const int next = make_vertex(rounded, near_corner);
+    edge_points_[axis].push_back(EdgePoint{along, {place1, place2}, next});
+    return next;
+}
+
+inline int IsoSurface::make_vertex(const UnroundedPoint& point, const float* rounded, bool near_corner)
+{
+    if (point.along >= 0) {
+        const int across1 = point.along == 0 ? 1 : 0, across2 = point.along == 2 ? 1 : 2;
+        const float at[3] = {point.a, point.b, point.c};
+        return make_edge_vertex(point.along, at[point.along], point.place[across1], point.place[across2], rounded,
+                                near_corner);
+    }
+    const int next = make_vertex(rounded, near_corner);
+    lone_points_.push_back(LonePoint{point.a, point.b, point.c, next});
     return next;
 }
 
@@ -905,7 +925,9 @@ void IsoSurface::forget_keys()
     unlisted_keys_ = 0;
     near_corner_.release();
     pending_faces_.release();
-    unrounded_.release();
+    lone_points_.release();
+    for (AppendList<EdgePoint>& points : edge_points_)
+        points.release();
     flushed_faces_ = 0;
 }
 
@@ -932,7 +954,9 @@ void IsoSurface::empty_keeping_memory()
     unlisted_keys_ = 0;
     near_corner_.clear();
     pending_faces_.clear();
-    unrounded_.clear();
+    lone_points_.clear();
+    for (AppendList<EdgePoint>& points : edge_points_)
+        points.clear();
     flushed_faces_ = 0;
 }
 
@@ -940,7 +964,8 @@ std::size_t IsoSurface::bytes_held() const
 {
     return bytes_of(mesh.vertices) + bytes_of(mesh.normals) + bytes_of(mesh.colours) + bytes_of(mesh.faces)
            + bytes_of(mesh.face_refs) + bytes_of(face_keys.entries) + bytes_of(vertex_keys.entries)
-           + bytes_of(near_corner_) + bytes_of(pending_faces_) + bytes_of(unrounded_);
+           + bytes_of(near_corner_) + bytes_of(pending_faces_) + bytes_of(lone_points_) + bytes_of(edge_points_[0])
+           + bytes_of(edge_points_[1]) + bytes_of(edge_points_[2]);
 }
 
 namespace {
@@ -1290,67 +1315,114 @@ struct IsoSurface::Lattice {
     }
 };
 
+namespace {
+
+// The normal a cell below less a cell above along each axis: minus[q] and
+// plus[q] are the voxels a cell below and above the point along axis q
+// (a, b, c: the volume's x, z, y), at the point's voxel on the others.
+inline Vector normal_from(const unsigned char* const* minus, const unsigned char* const* plus)
+{
+#ifdef __SSE2__
+    // The samples in double, as below.
+    const __m128i below = texel_sums4(minus[0], minus[1], minus[2], minus[2]);
+    const __m128i above = texel_sums4(plus[0], plus[1], plus[2], plus[2]);
+    const __m128d third = _mm_set1_pd(one_third);
+    const __m128d ab = _mm_sub_pd(_mm_mul_pd(_mm_cvtepi32_pd(below), third), _mm_mul_pd(_mm_cvtepi32_pd(above), third));
+    const __m128d c = _mm_sub_pd(_mm_mul_pd(_mm_cvtepi32_pd(_mm_unpackhi_epi64(below, below)), third),
+                                 _mm_mul_pd(_mm_cvtepi32_pd(_mm_unpackhi_epi64(above, above)), third));
+    alignas(16) float n[4];
+    _mm_store_ps(n, _mm_movelh_ps(_mm_cvtpd_ps(ab), _mm_cvtpd_ps(c)));
+    return Vector(n[0], n[1], n[2]);
+#else
+    float n[3];
+    for (int q = 0; q < 3; ++q)
+        n[q] = float(double(minus[q][0] + minus[q][1] + minus[q][2]) * one_third
+                     - double(plus[q][0] + plus[q][1] + plus[q][2]) * one_third);
+    return Vector(n[0], n[1], n[2]);
+#endif
+}
+
+// The normals of points on lattice edges along axis Along, each into
+// out[vertex - first_vertex]. normal_offsets holds, per axis and lattice
+// place, the byte offsets of the voxels a cell below, at and a cell above
+// the place; points lists each point's coordinate along its edge and its
+// places on the two other axes, in axis order.
+template <int Along, class Points>
+void edge_normals(const Points& points, const std::vector<std::array<std::size_t, 3>>* normal_offsets,
+                  const unsigned char* voxels, const AxisSampler& sampler, float d, std::size_t step, Vector* out,
+                  std::size_t first_vertex)
+{
+    constexpr int across1 = Along == 0 ? 1 : 0, across2 = Along == 2 ? 1 : 2;
+    const std::array<std::size_t, 3>* const offsets1 = normal_offsets[across1].data();
+    const std::array<std::size_t, 3>* const offsets2 = normal_offsets[across2].data();
+    for (const auto& point : points) {
+        const std::array<int, 3> w = normal_coordinates(sampler, point.along, d);
+        const std::size_t* const o1 = offsets1[std::size_t(point.across[0])].data();
+        const std::size_t* const o2 = offsets2[std::size_t(point.across[1])].data();
+        const unsigned char* const on_edge = voxels + o1[1] + o2[1];
+        const unsigned char* const centre = on_edge + std::size_t(w[1]) * step;
+        const unsigned char* minus[3];
+        const unsigned char* plus[3];
+        minus[Along] = on_edge + std::size_t(w[0]) * step;
+        plus[Along] = on_edge + std::size_t(w[2]) * step;
+        minus[across1] = centre - o1[1] + o1[0];
+        plus[across1] = centre - o1[1] + o1[2];
+        minus[across2] = centre - o2[1] + o2[0];
+        plus[across2] = centre - o2[1] + o2[2];
+        out[std::size_t(point.vertex) - first_vertex] = normal_from(minus, plus);
+    }
+}
+
+} // namespace
+
 void IsoSurface::finish_normals(const Lattice* lattice)
 {
-    // The normals of the vertices made since the last call, each from the
-    // voxels a cell away along each axis of its unrounded point. One loop
-    // for all, so that the voxel reads of different vertices overlap
-    // instead of each new vertex waiting for its own.
-    const std::size_t count = unrounded_.size();
+    // The normals of the vertices made since the last call (the last ones
+    // of the mesh), each from the voxels a cell away along each axis of
+    // its unrounded point. One loop for many, so that the voxel reads of
+    // different vertices overlap instead of each new vertex waiting for
+    // its own.
+    const std::size_t count
+        = lone_points_.size() + edge_points_[0].size() + edge_points_[1].size() + edge_points_[2].size();
     if (count == 0)
         return;
-    const float d = cell_size;
     const Volume& vol = *volume;
     const std::array<AxisSampler, 3> sampler = cell_axis_samplers(cells, vol);
     const std::array<std::size_t, 3> stride = voxel_strides(vol);
     room_for(mesh.normals, count);
-    for (const UnroundedPoint& point : unrounded_) {
-        // Each axis has three voxel coordinates: the point's, one cell
-        // below and one above. Off its edge's axis, a point on the lattice
-        // finds them worked out for its lattice place.
+    const std::size_t first_normal = mesh.normals.size();
+    mesh.normals.resize(first_normal + count);
+    // The vertices made since are the mesh's last count.
+    Vector* const out = mesh.normals.data() + first_normal;
+    const std::size_t first_vertex = mesh.vertices.size() - count;
+    for (const LonePoint& point : lone_points_) {
         const float at[3] = {point.a, point.b, point.c};
-        std::array<std::size_t, 3> own[3];
-        const std::size_t* offsets[3];
-        const auto offsets_of = [&](int q) {
-            const std::array<int, 3> voxels = normal_coordinates(sampler[std::size_t(q)], at[q], d);
+        std::size_t offset[3][3];
+        for (int q = 0; q < 3; ++q) {
+            const std::array<int, 3> w = normal_coordinates(sampler[std::size_t(q)], at[q], cell_size);
             for (int o = 0; o < 3; ++o)
-                own[q][std::size_t(o)] = std::size_t(voxels[std::size_t(o)]) * stride[std::size_t(q)];
-            return own[q].data();
-        };
-        if (lattice && point.along >= 0) {
-            for (int q = 0; q < 3; ++q)
-                offsets[q] = lattice->normal_offsets[q][std::size_t(point.place[q])].data();
-            offsets[point.along] = offsets_of(point.along);
-        } else {
-            for (int q = 0; q < 3; ++q)
-                offsets[q] = offsets_of(q);
+                offset[q][o] = std::size_t(w[std::size_t(o)]) * stride[std::size_t(q)];
         }
-        // Byte offsets along x (the cells' a), y (c) and z (b).
-        const std::size_t* const xs = offsets[0];
-        const std::size_t* const ys = offsets[2];
-        const std::size_t* const zs = offsets[1];
-        const unsigned char* const voxel[6] = {vol.voxels + xs[0] + ys[1] + zs[1], vol.voxels + xs[2] + ys[1] + zs[1],
-                                               vol.voxels + xs[1] + ys[1] + zs[0], vol.voxels + xs[1] + ys[1] + zs[2],
-                                               vol.voxels + xs[1] + ys[0] + zs[1], vol.voxels + xs[1] + ys[2] + zs[1]};
-#ifdef __SSE2__
-        // The even voxels' samples less the odd ones', in double as below.
-        const __m128i even = texel_sums4(voxel[0], voxel[2], voxel[4], voxel[4]);
-        const __m128i odd = texel_sums4(voxel[1], voxel[3], voxel[5], voxel[5]);
-        const __m128d third = _mm_set1_pd(one_third);
-        const __m128d xz = _mm_sub_pd(_mm_mul_pd(_mm_cvtepi32_pd(even), third), _mm_mul_pd(_mm_cvtepi32_pd(odd), third));
-        const __m128d y = _mm_sub_pd(_mm_mul_pd(_mm_cvtepi32_pd(_mm_unpackhi_epi64(even, even)), third),
-                                     _mm_mul_pd(_mm_cvtepi32_pd(_mm_unpackhi_epi64(odd, odd)), third));
-        alignas(16) float n[4];
-        _mm_store_ps(n, _mm_movelh_ps(_mm_cvtpd_ps(xz), _mm_cvtpd_ps(y)));
-        mesh.normals.emplace_back(n[0], n[1], n[2]);
-#else
-        double s[6];
-        for (int q = 0; q < 6; ++q)
-            s[q] = double(voxel[q][0] + voxel[q][1] + voxel[q][2]) * one_third;
-        mesh.normals.emplace_back(float(s[0] - s[1]), float(s[2] - s[3]), float(s[4] - s[5]));
-#endif
+        const unsigned char* const centre = vol.voxels + offset[0][1] + offset[1][1] + offset[2][1];
+        const unsigned char* minus[3];
+        const unsigned char* plus[3];
+        for (int q = 0; q < 3; ++q) {
+            minus[q] = centre - offset[q][1] + offset[q][0];
+            plus[q] = centre - offset[q][1] + offset[q][2];
+        }
+        out[std::size_t(point.vertex) - first_vertex] = normal_from(minus, plus);
     }
-    unrounded_.clear();
+    // Points on lattice edges are made only while a lattice is marched,
+    // which works them out before it ends.
+    if (lattice) {
+        const auto* const offsets = lattice->normal_offsets;
+        edge_normals<0>(edge_points_[0], offsets, vol.voxels, sampler[0], cell_size, stride[0], out, first_vertex);
+        edge_normals<1>(edge_points_[1], offsets, vol.voxels, sampler[1], cell_size, stride[1], out, first_vertex);
+        edge_normals<2>(edge_points_[2], offsets, vol.voxels, sampler[2], cell_size, stride[2], out, first_vertex);
+    }
+    lone_points_.clear();
+    for (AppendList<EdgePoint>& points : edge_points_)
+        points.clear();
 }
 
 // What the cells of one lattice row (one a and b position, every c) share.
@@ -1438,26 +1510,27 @@ void IsoSurface::march_lattice_cell(const RowPlace& row, const int* sum, int cub
             }
             marks = (one ? kOnePoint : 0) | near_marks;
         }
-        UnroundedPoint point{0, 0, 0, axis, {0, 0, 0}};
-        float unrounded[3], rounded[3];
-        unrounded[axis] = along;
+        float rounded[3];
         rounded[axis] = rounded_value(along);
-        point.place[q1] = place1;
-        point.place[q2] = place2;
-        unrounded[q1] = lattice.place[std::size_t(place1)];
-        unrounded[q2] = lattice.place[std::size_t(place2)];
         rounded[q1] = lattice.place_rounded[std::size_t(place1)];
         rounded[q2] = lattice.place_rounded[std::size_t(place2)];
-        point.a = unrounded[0];
-        point.b = unrounded[1];
-        point.c = unrounded[2];
         if (slot->stamp != stamp && near_marks == 0 && unlisted_keys_ == 0) {
             // The first point on this edge, away from corners, when the
             // key table holds no vertex it could equal: a new vertex.
-            const int next = make_vertex(point, rounded, false);
+            const int next = make_edge_vertex(axis, along, place1, place2, rounded, false);
             *slot = EdgeSlot{stamp, next, marks};
             index[e] = next;
         } else {
+            UnroundedPoint point{0, 0, 0, axis, {0, 0, 0}};
+            float unrounded[3];
+            unrounded[axis] = along;
+            unrounded[q1] = lattice.place[std::size_t(place1)];
+            unrounded[q2] = lattice.place[std::size_t(place2)];
+            point.place[q1] = place1;
+            point.place[q2] = place2;
+            point.a = unrounded[0];
+            point.b = unrounded[1];
+            point.c = unrounded[2];
             index[e] = vertex_index(point, rounded, near_marks != 0, slot, stamp, marks);
         }
     }

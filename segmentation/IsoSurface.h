@@ -222,6 +222,11 @@ private:
     // Appends a new vertex at point, rounded (near_corner as for
     // vertex_index); returns its index.
     int make_vertex(const UnroundedPoint& point, const float* rounded, bool near_corner);
+    // The same for a point on a lattice edge along axis, at along on it
+    // and on lattice places place1 and place2 of the other axes, in order.
+    int make_edge_vertex(int axis, float along, int place1, int place2, const float* rounded, bool near_corner);
+    // Appends the vertex alone, for the two above.
+    int make_vertex(const float* rounded, bool near_corner);
     // Adds a face unless it is made already. shared: whether another cell
     // can make it too; made lists the cell's own faces that could repeat.
     bool add_face(int i0, int i1, int i2, bool shared, int* made, int& made_count);
@@ -277,9 +282,21 @@ private:
     // points them at their vertices too (the vertex list must be complete)
     // and lists them in face_refs; returns whether it did.
     bool flush_pending(bool link = false);
-    // Unrounded points of the vertices made since the normals were last
-    // worked out, in vertex order.
-    AppendList<UnroundedPoint> unrounded_;
+    // What the normals need of the vertices made since they were last
+    // worked out: a lone cell's point, or a lattice edge's (one list per
+    // axis) as its coordinate along the edge and its lattice places on the
+    // two other axes, in axis order; with the vertex's index.
+    struct LonePoint {
+        float a, b, c;
+        int vertex;
+    };
+    struct EdgePoint {
+        float along;
+        int across[2];
+        int vertex;
+    };
+    AppendList<LonePoint> lone_points_;
+    AppendList<EdgePoint> edge_points_[3];
     // Appends those vertices' normals to mesh.normals. The lattice the
     // points were marched on, when given, holds the voxel coordinates of
     // their lattice places.
