@@ -1059,6 +1059,10 @@ struct IsoSurface::Lattice {
     AxisSamples bz;   // b: the volume's z
     AxisSamples cy;   // c: the volume's y
     int below = -1;   // a sample is (R + G + B) / 3: a corner lies at or below the iso value when its sum is <= below
+    // What the rest is worked out from, besides n: the cell side and the
+    // volume's texture width, depth and height.
+    float h;
+    int sides[3];
     int words;
     std::size_t row_words;   // low masks, then high masks
     // The cells whose low (high) corner lies at each c position: a run of
@@ -1093,16 +1097,11 @@ struct IsoSurface::Lattice {
           cy(iso.volume->texheight == iso.volume->texwidth   ? ax
              : iso.volume->texheight == iso.volume->texdepth ? bz
                                                              : AxisSamples(n, iso.cell_size, iso.volume->texheight)),
+          h(iso.cell_size), sides{iso.volume->texwidth, iso.volume->texdepth, iso.volume->texheight},
           words((n + 63) / 64), row_words(2 * std::size_t(words)),
           low_from(std::size_t(cy.size()) + 1, n), high_from(std::size_t(cy.size()) + 1, n)
     {
-        // The largest sum whose sample is at or below the iso value: from a
-        // step or two under three times the value, as the samples compare.
-        const double level = double(iso.iso);
-        if (level >= 0.0)
-            below = level < 255.0 ? std::max(-1, int(level * 3.0) - 2) : 765;
-        while (below < 765 && double(below + 1) * one_third <= level)
-            ++below;
+        set_level(iso.iso);
         for (int k = n - 1; k >= 0; --k) {
             low_from[std::size_t(cy.low[k])] = k;
             high_from[std::size_t(cy.high[k])] = k;
@@ -1152,6 +1151,26 @@ struct IsoSurface::Lattice {
                 every_one_point = every_one_point && one_point[axis][std::size_t(p)];
             }
         }
+    }
+
+    // Whether this lattice is the one iso marches, but for the level.
+    bool fits(const IsoSurface& iso) const
+    {
+        return n == iso.cells && std::memcmp(&h, &iso.cell_size, sizeof h) == 0 && sides[0] == iso.volume->texwidth
+               && sides[1] == iso.volume->texdepth && sides[2] == iso.volume->texheight;
+    }
+
+    // Sets below for the iso value level: the largest sum whose sample is
+    // at or below it, found from a step or two under three times the
+    // value, as the samples compare.
+    void set_level(float iso_value)
+    {
+        const double level = double(iso_value);
+        below = -1;
+        if (level >= 0.0)
+            below = level < 255.0 ? std::max(-1, int(level * 3.0) - 2) : 765;
+        while (below < 765 && double(below + 1) * one_third <= level)
+            ++below;
     }
 
     // Whether a lattice this small marches on the sums of its points
@@ -1665,6 +1684,18 @@ constexpr std::size_t kKeptEdgeSlotBytes = std::size_t(512) << 10;
 
 } // namespace
 
+const IsoSurface::Lattice& IsoSurface::thread_lattice(const IsoSurface& iso)
+{
+    thread_local std::unique_ptr<Lattice> kept;
+    if (kept && kept->fits(iso)) {
+        kept->set_level(iso.iso);
+    } else {
+        kept.reset();
+        kept = std::make_unique<Lattice>(iso);
+    }
+    return *kept;
+}
+
 IsoSurface::EdgeSlots& IsoSurface::thread_edge_slots()
 {
     thread_local EdgeSlots kept;
@@ -1686,10 +1717,7 @@ void IsoSurface::march_all(std::vector<int>* list, int i_begin, int i_end, EdgeS
         return;
     const float h = cell_size;
     const Volume& vol = *volume;
-    std::optional<Lattice> own;
-    if (!shared)
-        own.emplace(*this);
-    const Lattice& lattice = shared ? *shared : *own;
+    const Lattice& lattice = shared ? *shared : thread_lattice(*this);
     const AxisSamples& ax = lattice.ax;
     const AxisSamples& bz = lattice.bz;
     const AxisSamples& cy = lattice.cy;
