@@ -286,6 +286,30 @@ void expect_cell_by_cell_march(Volume& v, int n, float level, const IsoSurface& 
 
 } // namespace
 
+// Extractions one after another on one thread, as a user moving the level
+// makes them: each must march at its own level and on its own volume, not
+// at those of the extraction before, whose lattice may be kept.
+TEST(IsoSurfaceExtraction, EachOfSeveralInTurnMarchesItsOwnLevelAndVolume)
+{
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> byte(0, 255);
+    Volume first = grey_volume(18, 15, 11, [&](int, int, int) { return byte(random) * 0.5 + 40; });
+    Volume second = grey_volume(18, 15, 11, [&](int, int, int) { return byte(random) * 0.3 + 80; });
+    Volume smaller = grey_volume(17, 15, 11, [&](int, int, int) { return byte(random) * 0.5 + 40; });
+    const struct {
+        Volume* volume;
+        int n;
+        float level;
+    } turns[] = {{&first, 9, 100}, {&first, 9, 140.5f}, {&first, 9, 100}, {&second, 9, 120},
+                 {&smaller, 9, 120}, {&first, 8, 120}, {&first, 9, 0}, {&first, 9, 255}};
+    for (const auto& turn : turns) {
+        SCOPED_TRACE(testing::Message() << turn.volume->texwidth << " " << turn.n << " " << turn.level);
+        IsoSurface iso;
+        const std::vector<int> list = extract(iso, *turn.volume, turn.n, turn.level);
+        expect_cell_by_cell_march(*turn.volume, turn.n, turn.level, iso, list);
+    }
+}
+
 // The crossed-cell list and the mesh against a straightforward march that
 // samples every corner of every cell, on an unevenly sized noisy volume.
 TEST(IsoSurfaceExtraction, MatchesIndependentScanAndCellByCellMarch)
