@@ -1024,21 +1024,21 @@ inline int corner_sums(const unsigned char* const* corner, std::size_t low, std:
 }
 
 // corner_sums from the lattice's point sums (see Lattice::fill_point_sums):
-// corner q's column is column[q & 3] (of nc c positions), at c position k
-// for q < 4 and k + 1 for the others.
-inline int point_corner_sums(const std::uint16_t* sums, const std::size_t* column, std::size_t nc, int k, int below, int* sum)
+// corner q's column of sums starts at column[q & 3], and the corner lies at
+// c position k for q < 4 and k + 1 for the others.
+inline int point_corner_sums(const std::uint16_t* const* column, int k, int below, int* sum)
 {
 #ifdef __SSE2__
     // Each column's pair (k, k + 1) in one 32-bit lane.
     std::uint32_t pair[4];
     for (int q = 0; q < 4; ++q)
-        std::memcpy(&pair[q], sums + column[q] * nc + std::size_t(k), 4);
+        std::memcpy(&pair[q], column[q] + k, 4);
     const __m128i both = _mm_setr_epi32(int(pair[0]), int(pair[1]), int(pair[2]), int(pair[3]));
     return stored_case(_mm_and_si128(both, _mm_set1_epi32(0xffff)), _mm_srli_epi32(both, 16), below, sum);
 #else
     int cube = 0;
     for (int q = 0; q < 8; ++q) {
-        sum[q] = sums[column[q & 3] * nc + std::size_t(k) + std::size_t(q >> 2)];
+        sum[q] = column[q & 3][k + (q >> 2)];
         cube |= int(sum[q] <= below) << q;
     }
     return cube;
@@ -1872,6 +1872,10 @@ void IsoSurface::march_all(std::vector<int>* list, int i_begin, int i_end, EdgeS
                     row.corner[q] = vol.voxels + 4 * (x[corner_offset[q][0]] + z[corner_offset[q][1]] * plane_texels);
             for (int e = 0; e < 12; ++e)
                 row.slot[e] = plane_slot[e] + std::ptrdiff_t(j) * slot_step[e];
+            const std::uint16_t* column_sums[4] = {};
+            if (point_sums)
+                for (int q = 0; q < 4; ++q)
+                    column_sums[q] = sums.data() + column[q] * std::size_t(cy.size());
             const std::size_t cell_row = std::size_t(ax.cell_voxel[std::size_t(i)])
                                          + std::size_t(bz.cell_voxel[std::size_t(j)]) * plane_texels;
             // The row's crossed cells are listed first, all at once.
@@ -1889,7 +1893,7 @@ void IsoSurface::march_all(std::vector<int>* list, int i_begin, int i_end, EdgeS
                     const int k = w * 64 + __builtin_ctzll(crossed);
                     crossed &= crossed - 1;
                     int sum[8];
-                    const int cube = point_sums ? point_corner_sums(sums.data(), column, std::size_t(cy.size()), k, lattice.below, sum)
+                    const int cube = point_sums ? point_corner_sums(column_sums, k, lattice.below, sum)
                                                 : corner_sums(row.corner, y_low[std::size_t(k)], y_high[std::size_t(k)], lattice.below, sum);
                     row.cell[2] = k;
                     row.base[2] = float(k) * h;
