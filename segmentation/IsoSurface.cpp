@@ -1887,19 +1887,35 @@ void IsoSurface::march_all(std::vector<int>* list, int i_begin, int i_end, EdgeS
                         *at++ = int(cell_row + y_cell[std::size_t(w * 64 + __builtin_ctzll(crossed))]);
                 listed.added(std::size_t(at - first_listed));
             }
+            const auto march_at = [&](int k, const int* sum, int cube) {
+                row.cell[2] = k;
+                row.base[2] = float(k) * h;
+                row.low[2] = lattice.plane_rounded[std::size_t(k)];
+                row.high[2] = lattice.far_rounded[std::size_t(k)];
+                march_lattice_cell(row, sum, cube);
+            };
+            if (point_sums) {
+                // The row's cases first, all of them (a row of point sums
+                // has one word): each cell's march can then start at once,
+                // where it would wait for its corners' sums.
+                int at[64], cubes[64], corner[64][8];
+                int count = 0;
+                for (std::uint64_t crossed = crossed_words[0]; crossed; crossed &= crossed - 1, ++count) {
+                    at[count] = __builtin_ctzll(crossed);
+                    cubes[count] = point_corner_sums(column_sums, at[count], lattice.below, corner[count]);
+                }
+                for (int c = 0; c < count; ++c)
+                    march_at(at[c], corner[c], cubes[c]);
+                continue;
+            }
             for (int w = 0; w < words; ++w) {
                 std::uint64_t crossed = crossed_words[std::size_t(w)];
                 while (crossed) {
                     const int k = w * 64 + __builtin_ctzll(crossed);
                     crossed &= crossed - 1;
                     int sum[8];
-                    const int cube = point_sums ? point_corner_sums(column_sums, k, lattice.below, sum)
-                                                : corner_sums(row.corner, y_low[std::size_t(k)], y_high[std::size_t(k)], lattice.below, sum);
-                    row.cell[2] = k;
-                    row.base[2] = float(k) * h;
-                    row.low[2] = lattice.plane_rounded[std::size_t(k)];
-                    row.high[2] = lattice.far_rounded[std::size_t(k)];
-                    march_lattice_cell(row, sum, cube);
+                    const int cube = corner_sums(row.corner, y_low[std::size_t(k)], y_high[std::size_t(k)], lattice.below, sum);
+                    march_at(k, sum, cube);
                 }
             }
         }
