@@ -1464,10 +1464,23 @@ struct IsoSurface::RowPlace {
     int stamp[12] = {};
 };
 
+void IsoSurface::march_lattice_row(RowPlace& row, const RowCell* cells_crossed, int count)
+{
+    const Lattice& lattice = *row.lattice;
+    for (const RowCell* cell = cells_crossed; cell < cells_crossed + count; ++cell) {
+        const int k = cell->k;
+        row.cell[2] = k;
+        row.base[2] = float(k) * row.h;
+        row.low[2] = lattice.plane_rounded[std::size_t(k)];
+        row.high[2] = lattice.far_rounded[std::size_t(k)];
+        march_lattice_cell(row, cell->sum, cell->cube);
+    }
+}
+
 // Marches the crossed cell of the sweep that row places: sum holds
 // its corners' R + G + B. Edge slots let the four cells around a lattice
 // edge share its vertex.
-void IsoSurface::march_lattice_cell(const RowPlace& row, const int* sum, int cube)
+[[gnu::always_inline]] inline void IsoSurface::march_lattice_cell(const RowPlace& row, const int* sum, int cube)
 {
     const Lattice& lattice = *row.lattice;
     const float h = row.h;
@@ -1781,6 +1794,7 @@ void IsoSurface::march_all(std::vector<int>* list, int i_begin, int i_end, EdgeS
     const std::uint64_t last_word = n % 64 ? (std::uint64_t(1) << (n % 64)) - 1 : ~std::uint64_t(0);
     std::vector<std::uint64_t> crossed_words(static_cast<std::size_t>(words));   // of the row being marched
     AppendList<int> listed;   // the crossed cells' voxel indices, added to list at the end
+    std::vector<RowCell> row_cells(static_cast<std::size_t>(n));   // of the row being marched
     for (int i = std::max(0, i_begin); i < std::min(n, i_end); ++i) {
         if (count == 0 || ax.low[i] < first || ax.high[i] >= first + count) {
             first = ax.low[i];
@@ -1887,37 +1901,19 @@ void IsoSurface::march_all(std::vector<int>* list, int i_begin, int i_end, EdgeS
                         *at++ = int(cell_row + y_cell[std::size_t(w * 64 + __builtin_ctzll(crossed))]);
                 listed.added(std::size_t(at - first_listed));
             }
-            const auto march_at = [&](int k, const int* sum, int cube) {
-                row.cell[2] = k;
-                row.base[2] = float(k) * h;
-                row.low[2] = lattice.plane_rounded[std::size_t(k)];
-                row.high[2] = lattice.far_rounded[std::size_t(k)];
-                march_lattice_cell(row, sum, cube);
-            };
-            if (point_sums) {
-                // The row's cases first, all of them (a row of point sums
-                // has one word): each cell's march can then start at once,
-                // where it would wait for its corners' sums.
-                int at[64], cubes[64], corner[64][8];
-                int count = 0;
-                for (std::uint64_t crossed = crossed_words[0]; crossed; crossed &= crossed - 1, ++count) {
-                    at[count] = __builtin_ctzll(crossed);
-                    cubes[count] = point_corner_sums(column_sums, at[count], lattice.below, corner[count]);
-                }
-                for (int c = 0; c < count; ++c)
-                    march_at(at[c], corner[c], cubes[c]);
-                continue;
-            }
-            for (int w = 0; w < words; ++w) {
-                std::uint64_t crossed = crossed_words[std::size_t(w)];
-                while (crossed) {
+            // The row's cases first, all of them: each cell's march can
+            // then start at once, where it would wait for its corners' sums.
+            int count = 0;
+            for (int w = 0; w < words; ++w)
+                for (std::uint64_t crossed = crossed_words[std::size_t(w)]; crossed; crossed &= crossed - 1, ++count) {
                     const int k = w * 64 + __builtin_ctzll(crossed);
-                    crossed &= crossed - 1;
-                    int sum[8];
-                    const int cube = corner_sums(row.corner, y_low[std::size_t(k)], y_high[std::size_t(k)], lattice.below, sum);
-                    march_at(k, sum, cube);
+                    int* const sum = row_cells[std::size_t(count)].sum;
+                    row_cells[std::size_t(count)].k = k;
+                    row_cells[std::size_t(count)].cube
+                        = point_sums ? point_corner_sums(column_sums, k, lattice.below, sum)
+                                     : corner_sums(row.corner, y_low[std::size_t(k)], y_high[std::size_t(k)], lattice.below, sum);
                 }
-            }
+            march_lattice_row(row, row_cells.data(), count);
         }
     }
     if (list)

@@ -206,6 +206,14 @@ private:
     // another cell could make it too. Kept out of the march's common path.
     [[gnu::noinline]] void add_cell_faces(int cube, const int* index, const int* near, bool touches_all);
     void march_lattice_cell(const RowPlace& row, const int* sum, int cube);
+    // A crossed cell of a row: its c position, its case and its corners'
+    // R + G + B.
+    struct RowCell {
+        int k, cube;
+        int sum[8];
+    };
+    // Marches a row's crossed cells, count of them, in order.
+    [[gnu::noinline]] void march_lattice_row(RowPlace& row, const RowCell* cells_crossed, int count);
     // An unrounded point (cell coordinates) of a vertex to be made. A point
     // on a lattice edge says which: along is the edge's axis (0: a, 1: b,
     // 2: c) and place[q], on the other two axes, the lattice place it lies
