@@ -1205,7 +1205,8 @@ struct IsoSurface::Lattice {
             y_bytes[yc] = 4 * std::size_t(vol.texwidth) * std::size_t(cy.coordinate[std::size_t(yc)]);
         for (int zb = 0; zb < nb; ++zb)
             for (int u = 0; u < nx; ++u) {
-                const unsigned char* const base = vol.voxels + 4 * vol.index64(ax.coordinate[std::size_t(u)], 0, bz.coordinate[std::size_t(zb)]);
+                const unsigned char* const base
+                    = vol.voxels + 4 * vol.index64(ax.coordinate[std::size_t(u)], 0, bz.coordinate[std::size_t(zb)]);
                 const std::size_t c = std::size_t(u) * std::size_t(nb) + std::size_t(zb);
                 std::uint16_t* const out = &sums[c * std::size_t(nc)];
                 std::uint64_t bits = 0;
@@ -1214,8 +1215,9 @@ struct IsoSurface::Lattice {
                 const __m128i limit = _mm_set1_epi16(std::int16_t(below + 1));   // sums are at most 765
                 for (; yc + 8 <= nc; yc += 8) {
                     const std::size_t* const y = y_bytes + yc;
-                    const __m128i eight = _mm_packs_epi32(texel_sums4(base + y[0], base + y[1], base + y[2], base + y[3]),
-                                                          texel_sums4(base + y[4], base + y[5], base + y[6], base + y[7]));
+                    const __m128i eight
+                        = _mm_packs_epi32(texel_sums4(base + y[0], base + y[1], base + y[2], base + y[3]),
+                                          texel_sums4(base + y[4], base + y[5], base + y[6], base + y[7]));
                     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + yc), eight);
                     const __m128i at_or_under = _mm_cmplt_epi16(eight, limit);
                     bits |= std::uint64_t(_mm_movemask_epi8(_mm_packs_epi16(at_or_under, at_or_under)) & 0xff) << yc;

@@ -262,12 +262,12 @@ private:
     };
     // This thread's edge slots, kept between extractions while small.
     static EdgeSlots& thread_edge_slots();
+    // Frees them when they are too large to keep.
+    static void trim_thread_edge_slots();
     // The lattice iso marches, kept by the thread for its next extraction
     // of the same lattice and volume size: its tables cost as much to set
     // up as a small lattice takes to march. Only the level is set anew.
     static const Lattice& thread_lattice(const IsoSurface& iso);
-    // Frees them when they are too large to keep.
-    static void trim_thread_edge_slots();
     // Marches the cells of planes i_begin <= i < i_end (along a), stamping
     // edge slots with stamp_base plus the plane's number. A shared lattice
     // (with the masks of all x positions, when they fit) spares each slab
