@@ -430,6 +430,46 @@ constexpr bool triangles_name_crossed_edges()
 }
 static_assert(triangles_name_crossed_edges(), "a cell makes a vertex on each crossed edge, from its triangles");
 
+// Per case, its crossed edges in another order for a cell inside the
+// lattice: first those an earlier cell reached first (all but the three at
+// the cell's far side along both axes across them: edges 5, 6 and 10),
+// then -1, then the rest in the order the triangles first name them, then
+// -1. The cells before have made the vertices of the first ones; the cell
+// makes the others' in the same order as ever.
+struct InteriorUse {
+    signed char edge[256][14];
+    constexpr InteriorUse() : edge()
+    {
+        for (int cube = 0; cube < 256; ++cube) {
+            int count = 0;
+            for (int t = 0; first_use.edge[cube][t] >= 0; ++t)
+                if (!reached_first(first_use.edge[cube][t]))
+                    edge[cube][count++] = first_use.edge[cube][t];
+            edge[cube][count++] = -1;
+            for (int t = 0; first_use.edge[cube][t] >= 0; ++t)
+                if (reached_first(first_use.edge[cube][t]))
+                    edge[cube][count++] = first_use.edge[cube][t];
+            edge[cube][count] = -1;
+        }
+    }
+    // Whether a cell inside the lattice is the first, in march order, of
+    // the four around edge e: it lies at the cell's far side on both axes
+    // across the edge.
+    static constexpr bool reached_first(int e)
+    {
+        const int* o0 = corner_offset[edge_corner[e][0]];
+        const int* o1 = corner_offset[edge_corner[e][1]];
+        for (int axis = 0; axis < 3; ++axis)
+            if (axis != edge_axis[e] && (o0[axis] == 0 || o1[axis] == 0))
+                return false;
+        return true;
+    }
+};
+constexpr InteriorUse interior_use;
+static_assert(InteriorUse::reached_first(5) && InteriorUse::reached_first(6) && InteriorUse::reached_first(10)
+                  && !InteriorUse::reached_first(0) && !InteriorUse::reached_first(4),
+              "a cell inside the lattice reaches edges 5, 6 and 10 first");
+
 // Per case, its triangles' edges padded to five triangles with edge 12 (a
 // spare place after the cell's twelve), and how many of the fifteen are
 // real: a cell writes the first four triangles' and counts the real ones,
@@ -1501,16 +1541,37 @@ void IsoSurface::march_lattice_row(RowPlace& row, const RowCell* cells_crossed, 
     int near[12];    // kNearLow, kNearHigh: the edge's point within rounding of its low, high end
     int near_any = 0;
     index[12] = 0;
-    for (const signed char* edge = first_use.edge[cube]; *edge >= 0; ++edge) {
+    // Edge e's vertex, when an earlier cell's stands for every cell on it.
+    const auto earlier = [&](int e) {
+        const EdgeSlot* const slot = row.slot[e] + k;
+        if (slot->stamp != row.stamp[e] || !(slot->marks & kOnePoint))
+            return false;
+        index[e] = slot->index;
+        near[e] = slot->marks;
+        near_any |= slot->marks;
+        return true;
+    };
+    // Inside the lattice, the edges that cells before reached first are
+    // taken first, each (but at a seam of rounding) from a vertex made
+    // already, and then the cell's own: the branch on which kind an edge
+    // is then goes the same way for many edges in a row. At the first edge
+    // that is not so, the cell starts again in the order of first use.
+    const signed char* edge = first_use.edge[cube];
+    if (row.cell[0] > 0 && row.cell[1] > 0 && k > 0) {
+        const signed char* reached = interior_use.edge[cube];
+        while (*reached >= 0 && earlier(*reached))
+            ++reached;
+        if (*reached < 0)
+            edge = reached + 1;
+        else
+            near_any = 0;
+    }
+    for (; *edge >= 0; ++edge) {
         const int e = *edge;
         EdgeSlot* const slot = row.slot[e] + k;
         const int stamp = row.stamp[e];
-        if (slot->stamp == stamp && (slot->marks & kOnePoint)) {
-            index[e] = slot->index;
-            near[e] = slot->marks;
-            near_any |= slot->marks;
+        if (earlier(e))
             continue;
-        }
         const EdgeMarch& em = edge_march.edge[e];
         const int axis = em.axis;
         const double s0 = double(sum[em.c0]) * one_third, s1 = double(sum[em.c1]) * one_third;
