@@ -70,16 +70,6 @@ public:
         size_ = capacity_ = 0;
     }
 
-    // The place of count more values at the end, left for the caller to write.
-    T* append(std::size_t count)
-    {
-        if (count > capacity_ - size_)
-            grow(count);
-        T* const at = data_ + size_;
-        size_ += count;
-        return at;
-    }
-    void push_back(const T& value) { *append(1) = value; }
     // The place of up to `most` more values at the end, left for the caller
     // to write; added(count) then takes the first count of them in.
     T* room(std::size_t most)
@@ -89,6 +79,14 @@ public:
         return data_ + size_;
     }
     void added(std::size_t count) { size_ += count; }
+    // The place of count more values at the end, left for the caller to write.
+    T* append(std::size_t count)
+    {
+        T* const at = room(count);
+        size_ += count;
+        return at;
+    }
+    void push_back(const T& value) { *append(1) = value; }
     // Grows the list to n values, the new ones set to value.
     void resize(std::size_t n, const T& value)
     {

@@ -32,6 +32,13 @@ constexpr int edge_corner[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 
                                     {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
 // The axis each edge runs along (0: a, 1: b, 2: c).
 constexpr int edge_axis[12] = {0, 1, 0, 1, 0, 1, 0, 1, 2, 2, 2, 2};
+// The two axes across an edge along axis `along` (0: a, 1: b, 2: c), in
+// order.
+constexpr std::array<int, 2> across_axes(int along)
+{
+    return {along == 0 ? 1 : 0, along == 2 ? 1 : 2};
+}
+
 constexpr bool edge_axes_agree()
 {
     for (int e = 0; e < 12; ++e)
@@ -115,7 +122,7 @@ struct EdgeMarches {
             const int c0 = edge_corner[e][0], c1 = edge_corner[e][1], axis = edge_axis[e];
             edge[e] = EdgeMarch{c0, c1, axis, {corner_offset[c0][0], corner_offset[c0][1], corner_offset[c0][2]},
                                 corner_offset[c0][axis] > corner_offset[c1][axis],
-                                {axis == 0 ? 1 : 0, axis == 2 ? 1 : 2}};
+                                {across_axes(axis)[0], across_axes(axis)[1]}};
         }
     }
 };
@@ -824,9 +831,9 @@ inline int IsoSurface::make_edge_vertex(int axis, float along, int place1, int p
 inline int IsoSurface::make_vertex(const UnroundedPoint& point, const float* rounded, bool near_corner)
 {
     if (point.along >= 0) {
-        const int across1 = point.along == 0 ? 1 : 0, across2 = point.along == 2 ? 1 : 2;
+        const std::array<int, 2> across = across_axes(point.along);
         const float at[3] = {point.a, point.b, point.c};
-        return make_edge_vertex(point.along, at[point.along], point.place[across1], point.place[across2], rounded,
+        return make_edge_vertex(point.along, at[point.along], point.place[across[0]], point.place[across[1]], rounded,
                                 near_corner);
     }
     const int next = make_vertex(rounded, near_corner);
@@ -1413,7 +1420,7 @@ void edge_normals(const Points& points, const std::vector<std::array<std::size_t
                   const unsigned char* voxels, const AxisSampler& sampler, float d, std::size_t step, Vector* out,
                   std::size_t first_vertex)
 {
-    constexpr int across1 = Along == 0 ? 1 : 0, across2 = Along == 2 ? 1 : 2;
+    constexpr int across1 = across_axes(Along)[0], across2 = across_axes(Along)[1];
     const std::array<std::size_t, 3>* const offsets1 = normal_offsets[across1].data();
     const std::array<std::size_t, 3>* const offsets2 = normal_offsets[across2].data();
     for (const auto& point : points) {
@@ -1647,7 +1654,6 @@ void IsoSurface::march_lattice_row(RowPlace& row, const RowCell* cells_crossed, 
         return;
     }
     add_cell_faces(cube, index, near, row.touches_all);
-
 }
 
 void IsoSurface::add_cell_faces(int cube, const int* index, const int* near, bool touches_all)
