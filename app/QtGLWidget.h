@@ -179,7 +179,8 @@ public slots:
     void display_domains_slot(ListDomain* list);
     // ".lgd" domain-list files; every domain read goes out by add_domain_signal.
     void add_domains_from_file_slot(QString file, QtDomainWidget* unused);
-    void load_domains_slot(QString file, QtDomainWidget* unused);
+    // The panel's list is replaced only when the file reads.
+    void load_domains_slot(QString file, QtDomainWidget* panel);
     void save_domains_slot(QString file, ListDomain* list);
     // quality: cells per axis in percent of the texture width; iso: 1..256.
     void isosurface_slot(int quality, int iso);
@@ -255,7 +256,10 @@ private:
     // Emits add_domain_signal / ..._with_popup / preview_domain_done with the
     // domain, which passes to the receiver; with no receiver it is freed.
     void hand_over(void (QtGLWidget::*signal)(VolDomain*), std::unique_ptr<VolDomain> domain);
-    void read_domains(const QString& file);
+    // Reads a domain-list file for the working volume, whole, and hands its
+    // domains over, after emptying `replace` when given; a file that does
+    // not read is refused with a warning and changes nothing.
+    void read_domains(const QString& file, QtDomainWidget* replace);
     bool any_side_one() const;
     // Backup and filter, skipping grids with a side of 1 (Sobel: no backup then).
     void gaussian_bytes(int size, float sigma);

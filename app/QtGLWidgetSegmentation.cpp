@@ -8,6 +8,7 @@
 
 #include "DomainFile.h"
 #include "ListDomain.h"
+#include "QtDomainWidget.h"
 #include "QtGLWidget.h"
 
 void QtGLWidget::hand_over(void (QtGLWidget::*signal)(VolDomain*), std::unique_ptr<VolDomain> domain)
@@ -205,13 +206,21 @@ void QtGLWidget::display_domains_slot(ListDomain* list)
     redraw_event();
 }
 
-void QtGLWidget::read_domains(const QString& file)
+void QtGLWidget::read_domains(const QString& file, QtDomainWidget* replace)
 {
     ListDomain list;
-    if (working.has_voxels())
-        read_domain_file(file, &list, working.texwidth, working.texheight, working.texdepth);
-    else
-        read_domain_file(file, &list);
+    QString reason;
+    // With no volume the file's own grid is the limit.
+    const bool volume = working.has_voxels();
+    const bool ok = read_domain_file(file, &list, volume ? working.texwidth : 0, volume ? working.texheight : 0,
+                                     volume ? working.texdepth : 0, &reason);
+    if (!ok) {
+        show_warning_box("Loading Domains", file + "\nThe domains could not be read: " + reason
+                                                + "\nNo domains have been loaded!");
+        return;
+    }
+    if (replace)
+        replace->clear_domains();
     // The domains leave the temporary list before it goes, one owner each.
     std::vector<VolDomain*> read = list.domains;
     list.detach_all();
@@ -221,12 +230,12 @@ void QtGLWidget::read_domains(const QString& file)
 
 void QtGLWidget::add_domains_from_file_slot(QString file, QtDomainWidget*)
 {
-    read_domains(file);
+    read_domains(file, nullptr);
 }
 
-void QtGLWidget::load_domains_slot(QString file, QtDomainWidget*)
+void QtGLWidget::load_domains_slot(QString file, QtDomainWidget* panel)
 {
-    read_domains(file);
+    read_domains(file, panel);
 }
 
 void QtGLWidget::save_domains_slot(QString file, ListDomain* list)

@@ -472,14 +472,18 @@ void QtDomainWidget::open_for_loading(bool replace)
         ask_user(r);
         return;
     }
-    if (replace) {
-        domains->clear();
-        listView->clear();
-        name_map.clear();
+    // The view empties the list only once the file has been read.
+    if (replace)
         emit load_domains_signal(file, this);
-    } else {
+    else
         emit add_domains_from_file_signal(file, this);
-    }
+}
+
+void QtDomainWidget::clear_domains()
+{
+    domains->clear();
+    listView->clear();
+    name_map.clear();
 }
 
 void QtDomainWidget::save_event()

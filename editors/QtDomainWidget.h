@@ -72,6 +72,9 @@ public:
     // `name`, or its first variant name[2], name[3], ... not in use; an
     // empty name is "default".
     QString unique_name(const QString& name) const;
+    // Destroys every domain and empties the list view and the name map: the
+    // view calls it once a file that replaces the list has been read.
+    void clear_domains();
 
 public slots:
     void load_event();

@@ -32,10 +32,8 @@ constexpr uint32_t HEADER_DIRECTORY_SIZE = 2 + 11 * ENTRY_SIZE + 4;     // 138
 constexpr uint32_t DOMAIN_DIRECTORY_SIZE = 2 + 3 * ENTRY_SIZE + 4;      // 42
 // A chain longer than this is taken as malformed.
 constexpr std::size_t MAX_DIRECTORIES = std::size_t(1) << 20;
-// All the domains of one file together hold at most this many times the
-// voxels of the grid (repeats aside): a few hundred bytes of runs cannot
-// make the reader allocate more than a few whole-grid domains would.
-constexpr uint64_t FILE_GRID_MULTIPLE = 16;
+// Indices are signed 32-bit: a grid beyond this cannot be addressed.
+constexpr int64_t INDEX_SPACE = int64_t(std::numeric_limits<int32_t>::max()) + 1;
 
 // The fixed texts and their NULs, in file order: 53 bytes.
 const char* const FIXED_TEXTS[] = {"description", "software", "yyyy:mm:dd hh:mm:ss", "kree", "source"};
@@ -89,18 +87,6 @@ uint64_t run_count(const std::vector<int32_t>& v)
 bool write_all(QIODevice& file, const QByteArray& bytes)
 {
     return file.write(bytes) == bytes.size();
-}
-
-bool malformed(const char* what)
-{
-    std::printf("Domain file malformed: %s\n", what);
-    return false;
-}
-
-VolDomain* no_domain(const char* what)
-{
-    malformed(what);
-    return nullptr;
 }
 
 bool unwritable(const char* what)
@@ -178,36 +164,43 @@ bool read_text(QIODevice& file, const Entry& e, std::string& text)
 
 } // namespace
 
-bool decode_runs(const std::vector<int32_t>& runs, bool inside_first, int64_t voxel_limit,
-                 std::vector<int32_t>& voxels, uint64_t max_voxels)
+int64_t decoded_size(const std::vector<int32_t>& runs, bool inside_first, int64_t voxel_limit)
 {
-    voxels.clear();
-    // First pass: check every run and count, so nothing is allocated for a
-    // list that is then refused. An inside run may start on the last voxel
-    // listed (a repeat, after an outside run of -1) but never before it, so
-    // the list comes out ascending and needs no sort, and it never holds
-    // more than the volume plus one voxel per run.
+    // An inside run may start on the last voxel listed (a repeat, after an
+    // outside run of -1) but never before it, so the list comes out
+    // ascending and needs no sort, and it never holds more than the volume
+    // plus one voxel per run.
     int64_t c = 0;
     int64_t last = -1;
-    uint64_t total = 0;
+    int64_t total = 0;
     bool inside = inside_first;
     for (int32_t r : runs) {
         if (inside && r > 0) {
             if (c < 0 || c < last || c + r > voxel_limit)
-                return false;
-            total += uint64_t(r);
+                return -1;
+            total += r;
             last = c + r - 1;
         }
         if (!inside || r > 0)
             c += r;
         inside = !inside;
     }
-    if (total > uint64_t(voxel_limit) + runs.size() || total > max_voxels)
+    return total;
+}
+
+bool decode_runs(const std::vector<int32_t>& runs, bool inside_first, int64_t voxel_limit,
+                 std::vector<int32_t>& voxels, uint64_t max_voxels)
+{
+    voxels.clear();
+    // Checked and counted first, so nothing is allocated for a list that is
+    // then refused.
+    const int64_t total = decoded_size(runs, inside_first, voxel_limit);
+    if (total < 0 || uint64_t(total) > max_voxels)
         return false;
     voxels.resize(std::size_t(total));
     int32_t* out = voxels.data();
-    c = 0;
-    inside = inside_first;
+    int64_t c = 0;
+    bool inside = inside_first;
     for (int32_t r : runs) {
         if (inside) {
             if (r > 0) {
@@ -313,9 +306,15 @@ int64_t DomainFile::index_limit() const
 {
     if (voxel_limit_ > 0)
         return voxel_limit_;
-    // Indices are 32-bit: a stored grid beyond that cannot be addressed.
-    const int64_t grid = int64_t(width) * height * depth;
-    return std::min<int64_t>(grid, int64_t(std::numeric_limits<int32_t>::max()) + 1);
+    return std::min<int64_t>(int64_t(width) * height * depth, INDEX_SPACE);
+}
+
+bool DomainFile::fail(const std::string& reason)
+{
+    std::printf("Domain file: %s\n", reason.c_str());
+    if (error.empty())
+        error = reason;
+    return false;
 }
 
 bool DomainFile::read(QIODevice& file, ListDomain* into, int64_t voxel_limit)
@@ -323,16 +322,17 @@ bool DomainFile::read(QIODevice& file, ListDomain* into, int64_t voxel_limit)
     voxel_limit_ = voxel_limit;
     decoded_ = 0;
     visited_.clear();
+    error.clear();
     char marks[4];
     uint32_t position = 0;
     if (!read_at(file, 0, 4, marks) || !read_u32(file, 4, position))
-        return malformed("no header");
+        return fail("malformed: no header");
     bool ok = true;
     while (position != 0) {
         if (visited_.size() >= MAX_DIRECTORIES)
-            return malformed("too many directories");
+            return fail("malformed: too many directories");
         if (!visited_.insert(position).second)
-            return malformed("directory chain loops");
+            return fail("malformed: the directory chain loops");
         if (!read_directory(file, position, into))
             ok = false;
     }
@@ -346,7 +346,7 @@ bool DomainFile::read_directory(QIODevice& file, uint32_t& position, ListDomain*
     uint16_t n = 0;
     uint32_t next = 0;
     if (!read_u16(file, at, n) || !read_u32(file, uint64_t(at) + 2 + uint64_t(ENTRY_SIZE) * n, next))
-        return malformed("directory outside the file");
+        return fail("malformed: a directory outside the file");
     if (n == 3) {
         bool bad = false;
         VolDomain* d = read_domain(file, at, bad);
@@ -368,7 +368,7 @@ bool DomainFile::read_tag(QIODevice& file, uint32_t position)
 {
     Entry e;
     if (!read_entry(file, position, e))
-        return malformed("entry outside the file");
+        return fail("malformed: an entry outside the file");
     std::string* text = nullptr;
     switch (e.tag) {
     case TAG_WIDTH: width = e.value16(); return true;
@@ -387,7 +387,7 @@ bool DomainFile::read_tag(QIODevice& file, uint32_t position)
         return true;
     }
     if (!read_text(file, e, *text))
-        return malformed("text outside the file");
+        return fail("malformed: a text outside the file");
     return true;
 }
 
@@ -397,32 +397,55 @@ VolDomain* DomainFile::read_domain(QIODevice& file, uint32_t position, bool& bad
     Entry name_entry, colour_entry, runs_entry;
     if (!read_entry(file, uint64_t(position) + 2, name_entry)
         || !read_entry(file, uint64_t(position) + 2 + ENTRY_SIZE, colour_entry)
-        || !read_entry(file, uint64_t(position) + 2 + 2 * ENTRY_SIZE, runs_entry))
-        return no_domain("domain directory outside the file");
-    if (name_entry.tag != TAG_NAME || colour_entry.tag != TAG_COLOUR || runs_entry.tag != TAG_RUNS)
-        return no_domain("domain directory with unexpected tags");
+        || !read_entry(file, uint64_t(position) + 2 + 2 * ENTRY_SIZE, runs_entry)) {
+        fail("malformed: a domain directory outside the file");
+        return nullptr;
+    }
+    if (name_entry.tag != TAG_NAME || colour_entry.tag != TAG_COLOUR || runs_entry.tag != TAG_RUNS) {
+        fail("malformed: a domain directory with unexpected tags");
+        return nullptr;
+    }
     // The colour is the four bytes of the value field, whatever size x count
     // makes them up (4 x 1 as written, or 1 x 4).
-    if (colour_entry.byte_length() != 4 || runs_entry.element_size != 4)
-        return no_domain("domain entry with the wrong element size");
+    if (colour_entry.byte_length() != 4 || runs_entry.element_size != 4) {
+        fail("malformed: a domain entry with the wrong element size");
+        return nullptr;
+    }
 
     std::string name;
-    if (!read_text(file, name_entry, name))
-        return no_domain("domain name outside the file");
+    if (!read_text(file, name_entry, name)) {
+        fail("malformed: a domain name outside the file");
+        return nullptr;
+    }
     const Vector colour(uint8_t(colour_entry.value[0]), uint8_t(colour_entry.value[1]),
                         uint8_t(colour_entry.value[2]), uint8_t(colour_entry.value[3]));
 
     std::vector<int32_t> voxels;
     if (compression == 1) {
+        // Without a volume the file's grid is the limit: no larger than the
+        // program can load.
+        const int side = max_3d_texture_size();
+        if (voxel_limit_ <= 0 && (width > side || height > side || depth > side)) {
+            fail("its grid of " + std::to_string(width) + " x " + std::to_string(height) + " x "
+                 + std::to_string(depth) + " voxels is larger than a volume can be (" + std::to_string(side)
+                 + " a side)");
+            return nullptr;
+        }
         const uint64_t size = uint64_t(file.size());
         const uint64_t offset = runs_entry.value32(), length = 4 * uint64_t(runs_entry.count);
-        if (offset > size || length > size - offset)
-            return no_domain("run list outside the file");
-        if (!read_runs(file, runs_entry.value32(), runs_entry.count, voxels)) {
+        if (offset > size || length > size - offset) {
+            fail("malformed: a run list outside the file");
+            return nullptr;
+        }
+        bool over_budget = false;
+        if (!read_runs(file, runs_entry.value32(), runs_entry.count, voxels, over_budget)) {
+            if (over_budget) {
+                fail("its domains hold more than " + std::to_string(voxels_without_volume)
+                     + " voxels, more than is read with no volume loaded");
+                return nullptr;
+            }
             bad = false;
-            std::printf("Domain \"%s\" lies outside the volume, steps back over its voxels or exceeds "
-                        "what the file's grid allows: dropped\n",
-                        name.c_str());
+            fail("domain \"" + name + "\" lies outside the volume or steps back over its voxels: dropped");
             return nullptr;
         }
     }
@@ -431,9 +454,11 @@ VolDomain* DomainFile::read_domain(QIODevice& file, uint32_t position, bool& bad
     return new VolDomain(std::move(voxels), std::move(name), colour, true);
 }
 
-bool DomainFile::read_runs(QIODevice& file, uint32_t offset, uint32_t count, std::vector<int32_t>& voxels)
+bool DomainFile::read_runs(QIODevice& file, uint32_t offset, uint32_t count, std::vector<int32_t>& voxels,
+                           bool& over_budget)
 {
     voxels.clear();
+    over_budget = false;
     const uint64_t size = uint64_t(file.size());
     const uint64_t length = 4 * uint64_t(count);
     if (offset > size || length > size - offset)
@@ -442,8 +467,19 @@ bool DomainFile::read_runs(QIODevice& file, uint32_t offset, uint32_t count, std
     if (!read_at(file, offset, length, reinterpret_cast<char*>(runs.data())))
         return false;
     qFromLittleEndian<qint32>(runs.data(), qsizetype(count), runs.data());
-    const uint64_t file_cap = FILE_GRID_MULTIPLE * uint64_t(index_limit());
-    const uint64_t budget = decoded_ < file_cap ? file_cap - decoded_ : 0;
+    const int64_t needed = decoded_size(runs, photometric != 0, index_limit());
+    if (needed < 0)
+        return false;
+    // With a volume a domain needs no more than the volume and its repeats;
+    // without one the whole file shares a budget.
+    uint64_t budget = UINT64_MAX;
+    if (voxel_limit_ <= 0) {
+        budget = decoded_ < voxels_without_volume ? voxels_without_volume - decoded_ : 0;
+        if (uint64_t(needed) > budget) {
+            over_budget = true;
+            return false;
+        }
+    }
     try {
         if (!decode_runs(runs, photometric != 0, index_limit(), voxels, budget))
             return false;
@@ -504,23 +540,38 @@ bool write_domain_file_ex(const QString& path, const ListDomain* list, int width
     return true;
 }
 
-bool read_domain_file(const QString& path, ListDomain* list, int width, int height, int depth)
+bool read_domain_file(const QString& path, ListDomain* list, int width, int height, int depth, QString* reason)
 {
     QFile file(path);
     if (!list || !file.open(QIODevice::ReadOnly)) {
         std::printf("File could not be opened\n");
+        if (reason)
+            *reason = "the file could not be opened";
         return false;
     }
     const bool volume_given = width > 0 && height > 0 && depth > 0;
     DomainFile record;
-    const bool ok = record.read(file, list, volume_given ? int64_t(width) * height * depth : 0);
-    if (volume_given && (record.width || record.height || record.depth)
-        && (record.width != width || record.height != height || record.depth != depth)) {
-        show_warning_box("WARNING",
-                         QString("The domain file was made for a volume of %1 x %2 x %3 voxels; this volume "
-                                 "has %4 x %5 x %6. Its domains may lie on other voxels.")
-                             .arg(record.width).arg(record.height).arg(record.depth)
-                             .arg(width).arg(height).arg(depth));
+    // Read whole before anything reaches the caller's list.
+    ListDomain read;
+    const bool ok = record.read(file, &read, volume_given ? int64_t(width) * height * depth : 0);
+    const bool other_grid = volume_given && (record.width || record.height || record.depth)
+                            && (record.width != width || record.height != height || record.depth != depth);
+    const QString sizes = QString("The domain file was made for a volume of %1 x %2 x %3 voxels; this volume "
+                                  "has %4 x %5 x %6.")
+                              .arg(record.width).arg(record.height).arg(record.depth)
+                              .arg(width).arg(height).arg(depth);
+    if (!ok) {
+        if (reason) {
+            *reason = QString::fromStdString(record.error);
+            if (other_grid)
+                *reason += "\n" + sizes;
+        }
+        return false;
     }
-    return ok;
+    for (VolDomain* d : read.domains)
+        list->add(d);
+    read.detach_all();
+    if (other_grid)
+        show_warning_box("WARNING", sizes + " Its domains may lie on other voxels.");
+    return true;
 }

@@ -1,8 +1,9 @@
 // The domain editor in the main window, on a two-blob volume loaded by a
 // real drop: fills picked in the slice views, previews and their hand-over,
 // the combinations, the display over the tissue, the properties box,
-// deleting, the ".lgd" round trip through the view's file slots, a load
-// dropping a held preview, and the domain movie reading the panel's list.
+// deleting, the ".lgd" round trip through the view's file slots, a file
+// that does not read leaving the list whole, a load dropping a held
+// preview, and the domain movie reading the panel's list.
 // Every modal box is answered through the chooser hooks.
 #include <memory>
 #include <vector>
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "DomainFile.h"
 #include "DomainPanelChecks.h"
 #include "ListDomain.h"
 #include "MainWindowDriver.h"
@@ -244,6 +246,73 @@ TEST_F(DomainEditorInWindow, FillCombineShowEditDeleteSaveLoadAndImport)
     EXPECT_EQ(named("spleen[2]").voxels, named("spleen").voxels);
     EXPECT_TRUE(domain_list_consistent(*list));
     EXPECT_TRUE(script.messages.size() == 1u);   // only the delete question
+}
+
+TEST_F(DomainEditorInWindow, AFileThatDoesNotReadLeavesTheListWholeAndWarns)
+{
+    DomainScript script;
+    ModalDriver driver;
+    list->add_domain_slot(new VolDomain(std::vector<int32_t>{1, 2}, "first", Vector(255, 0, 0, 255)));
+    list->add_domain_slot(new VolDomain(std::vector<int32_t>{5}, "second", Vector(0, 0, 255, 255)));
+    const std::vector<QString> both{"first", "second"};
+    script.file_answer = dir.filePath("two.lgd");
+    list->save_event();
+    QFile saved(dir.filePath("two.lgd"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray good = saved.readAll();
+
+    // Cut short, not a domain file at all, and a good file whose second
+    // domain lies past this 32^3 volume (made on a larger one).
+    ListDomain larger;
+    larger.add(new VolDomain(std::vector<int32_t>{3}, "near"));
+    larger.add(new VolDomain(std::vector<int32_t>{40000}, "far"));
+    ASSERT_TRUE(write_domain_file(dir.filePath("larger.lgd"), &larger, 64, 64, 64));
+    struct Case {
+        const char* file;
+        QByteArray bytes;   // empty: already written
+        const char* reason;
+    } cases[] = {
+        {"cut.lgd", good.left(good.size() - 6), "malformed"},
+        {"text.lgd", QByteArray("domains: first, second\n"), "malformed"},
+        {"larger.lgd", QByteArray(), "\"far\" lies outside the volume"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = dir.filePath(c.file);
+        if (!c.bytes.isEmpty()) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_EQ(f.write(c.bytes), c.bytes.size());
+        }
+        script.file_answer = path;
+        for (const bool load : {true, false}) {
+            SCOPED_TRACE(load ? "Load" : "Import");
+            driver.boxes.clear();
+            testing::internal::CaptureStdout();
+            load ? list->load_event() : list->add_event();
+            testing::internal::GetCapturedStdout();
+            EXPECT_EQ(item_texts(*list), both);
+            ASSERT_EQ(list->domains->size(), 2u);
+            EXPECT_EQ(named("first").voxels, (std::vector<int32_t>{1, 2}));
+            EXPECT_EQ(named("second").voxels, std::vector<int32_t>{5});
+            EXPECT_TRUE(domain_list_consistent(*list));
+            ASSERT_EQ(driver.boxes.size(), 1u);
+            const QString box = driver.boxes[0];
+            EXPECT_TRUE(box.startsWith("Loading Domains: " + path + "\nThe domains could not be read: "))
+                << box.toStdString();
+            EXPECT_NE(box.indexOf(c.reason), -1) << box.toStdString();
+            EXPECT_TRUE(box.endsWith("\nNo domains have been loaded!")) << box.toStdString();
+        }
+    }
+    EXPECT_TRUE(script.messages.empty());   // the panel's own boxes stayed shut
+
+    // A file that reads still replaces the list.
+    list->add_domain_slot(new VolDomain(std::vector<int32_t>{9}, "third"));
+    driver.boxes.clear();
+    script.file_answer = dir.filePath("two.lgd");
+    list->load_event();
+    EXPECT_EQ(item_texts(*list), both);
+    EXPECT_TRUE(driver.boxes.empty());
 }
 
 TEST_F(DomainEditorInWindow, EveryModeAndTheChannelReachTheView)

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "CoreHookCapture.h"
 #include "EditorChoosers.h"
 #include "ListDomain.h"
 #include "QtGLObjectWindow.h"
@@ -219,12 +220,17 @@ TEST_F(ViewSegmentation, DomainFilesRoundTripInOrder)
             EXPECT_EQ(caught.domains[i]->voxels, list.domains[i]->voxels);
         }
     }
-    // A file that is not there: nothing is sent.
+    // A file that is not there: nothing is sent, and the warning says why.
     DomainCatcher none;
     auto a = QObject::connect(view, &QtGLWidget::add_domain_signal, view, [&](VolDomain* d) { none.take(d); });
+    CoreHookCapture hooks;
     view->load_domains_slot(path("missing.lgd"), nullptr);
     QObject::disconnect(a);
     EXPECT_TRUE(none.domains.empty());
+    ASSERT_EQ(hooks.warnings.size(), 1u);
+    EXPECT_EQ(hooks.warnings[0].first, "Loading Domains");
+    EXPECT_EQ(hooks.warnings[0].second, path("missing.lgd") + "\nThe domains could not be read: the file could "
+                                                              "not be opened\nNo domains have been loaded!");
 }
 
 TEST_F(ViewSegmentation, IsoSurfaceCellsFollowTheQuality)

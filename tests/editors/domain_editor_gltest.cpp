@@ -438,11 +438,13 @@ VolDomain* domain(const char* name, std::vector<int32_t> voxels, Vector colour =
     return new VolDomain(std::move(voxels), name, colour);
 }
 
-// The view's side of the domain files: a load or import sends the
-// "file's" domains back one by one; a save records the list.
+// The view's side of the domain files: a load or import that reads sends
+// the "file's" domains back one by one, a load emptying the panel first; a
+// file that does not read sends nothing. A save records the list.
 struct FakeDomainView : QObject {
     QtDomainWidget* panel;
     std::vector<std::pair<std::string, std::vector<int32_t>>> file;
+    bool file_reads = true;
     std::vector<QString> loads, imports, saves;
     size_t domains_at_load = 99;
     ListDomain* saved_list = nullptr;
@@ -453,11 +455,15 @@ struct FakeDomainView : QObject {
             EXPECT_EQ(from, panel);
             loads.push_back(f);
             domains_at_load = panel->domains->size();
-            send();
+            if (file_reads) {
+                from->clear_domains();
+                send();
+            }
         });
         connect(p, &QtDomainWidget::add_domains_from_file_signal, this, [this](QString f, QtDomainWidget*) {
             imports.push_back(f);
-            send();
+            if (file_reads)
+                send();
         });
         connect(p, &QtDomainWidget::save_domains_signal, this, [this](QString f, ListDomain* l) {
             saves.push_back(f);
@@ -721,8 +727,14 @@ TEST_F(DomainListPanel, LoadingImportingAndSaving)
     EXPECT_EQ(item_texts(*panel), (std::vector<QString>{"a", "b", "b[2]", "c"}));
     EXPECT_TRUE(domain_list_consistent(*panel));
 
-    panel->load_event();   // Load empties the list before the file's domains arrive.
-    EXPECT_EQ(view.domains_at_load, 0u);
+    // Load leaves the list to the view, which empties it only once the
+    // file has been read: one that does not read keeps the list whole.
+    view.file_reads = false;
+    panel->load_event();
+    EXPECT_EQ(view.domains_at_load, 4u);
+    EXPECT_EQ(item_texts(*panel), (std::vector<QString>{"a", "b", "b[2]", "c"}));
+    view.file_reads = true;
+    panel->load_event();
     EXPECT_EQ(item_texts(*panel), (std::vector<QString>{"b", "c"}));
     EXPECT_TRUE(domain_list_consistent(*panel));
     EXPECT_TRUE(script.messages.empty());
@@ -739,7 +751,7 @@ TEST_F(DomainListPanel, LoadingImportingAndSaving)
         EXPECT_EQ(script.messages[0].buttons, QMessageBox::Ok);
         EXPECT_EQ(item_texts(*panel).size(), 2u);
     }
-    EXPECT_EQ(view.loads.size(), 1u);
+    EXPECT_EQ(view.loads.size(), 2u);
 
     // Saving: the extension, the question before replacing a file.
     struct Save {

@@ -245,26 +245,114 @@ TEST(DomainRuns, AListIsAscendingAndWithinItsBudget)
     EXPECT_TRUE(out.empty());
 }
 
-TEST(DomainFileRead, AFileDecodesAtMostSixteenGridsOfVoxels)
+// A file over a width x height x depth grid holding one domain per run list
+// (named d0, d1, ...), laid out as the writer lays it out.
+QByteArray file_of_runs(uint16_t w, uint16_t h, uint16_t d, const std::vector<Ints>& domains)
 {
-    // Twenty domains that each fill the 4 x 4 x 4 grid: two runs apiece, so
-    // the file stays small while its voxels grow. The first sixteen read,
-    // the rest are dropped.
-    ListDomain full;
-    for (int i = 0; i < 20; ++i) {
-        Ints all(64);
-        std::iota(all.begin(), all.end(), 0);
-        full.add(new VolDomain(all, "d" + std::to_string(i)));
+    const uint32_t n = uint32_t(domains.size());
+    const uint32_t text_at = 146 + 42 * n;
+    QByteArray b = header(w, h, d, text_at, n, n ? 146 : 0);
+    QByteArray data = kTexts;
+    for (uint32_t k = 0; k < n; ++k) {
+        const std::string name = "d" + std::to_string(k);
+        le16(b, 3);
+        entry(b, 402, 1, uint32_t(name.size() + 1), text_at + uint32_t(data.size()));
+        data.append(name.c_str(), qsizetype(name.size() + 1));
+        entry(b, 403, 4, 1, 0xFF0000FFu);
+        entry(b, 404, 4, uint32_t(domains[k].size()), text_at + uint32_t(data.size()));
+        for (int32_t run : domains[k])
+            le32(data, uint32_t(run));
+        le32(b, k + 1 < n ? 146 + 42 * (k + 1) : 0);
     }
-    const QByteArray bytes = write_list(full, 4, 4, 4);
-    for (int64_t limit : {int64_t(0), int64_t(64)}) {
-        ListDomain list;
-        testing::internal::CaptureStdout();
-        EXPECT_FALSE(read_bytes(bytes, list, limit));
-        testing::internal::GetCapturedStdout();
-        ASSERT_EQ(list.size(), 16u) << limit;
-        EXPECT_EQ(list.domains[15]->name, "d15");
-        EXPECT_EQ(list.domains[15]->size(), 64u);
+    return b + data;
+}
+
+bool write_bytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// The voxels a run list holds: its inside runs added up.
+uint64_t voxels_of(const Ints& runs)
+{
+    uint64_t n = 0;
+    for (std::size_t i = 0; i < runs.size(); i += 2)
+        n += uint64_t(std::max(runs[i], 0));
+    return n;
+}
+
+TEST_F(DomainFileTest, DecodedVoxelsAreBoundByTheVolumeOrWithoutOneByTheLargestGridAndABudget)
+{
+    // With a volume each domain holds at most its voxels plus the repeats
+    // its runs can make (one per step back of one voxel), however many
+    // domains the file holds. With none the file's grid is at most what a
+    // volume can be, and its domains together hold at most the budget.
+    const int32_t budget = int32_t(DomainFile::voxels_without_volume);
+    const int32_t n64 = 64 * 64 * 64, n256 = 256 * 256 * 256;
+    struct File {
+        uint16_t w, h, d;
+        std::vector<Ints> domains;
+    };
+    struct Row {
+        const char* what;
+        int side;             // of the cubic volume loaded; 0: none
+        File at_bound, past;  // the first reads, the second is refused
+        const char* reason;   // in the refusal
+    };
+    const std::vector<Row> rows = {
+        {"no volume, the budget over the file", 0, {2048, 2048, 16, {{budget - 1, 1}, {0, budget - 1, 1, 0}}},
+         {2048, 2048, 16, {{budget - 1, 1}, {0, budget - 2, 2, 0}}}, "more than 67108864 voxels"},
+        {"no volume, the grid", 0, {2048, 1, 1, {{2048, 0}}}, {2049, 1, 1, {{2049, 0}}}, "2049 x 1 x 1"},
+        {"64^3", 64, {64, 64, 64, {{n64, -1, 1, 0}, {n64, -1, 1, 0}}}, {64, 64, 64, {{n64, -2, 2, 0}}},
+         "steps back"},
+        {"64^3, past the grid", 64, {64, 64, 64, {{0, n64 - 1, 1, 0}}}, {64, 64, 64, {{0, n64, 1, 0}}},
+         "lies outside"},
+        {"256^3", 256, {256, 256, 256, {{n256, -1, 1, 0}}}, {256, 256, 256, {{n256, -2, 2, 0}}}, "steps back"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        for (const bool reads : {true, false}) {
+            const File& f = reads ? row.at_bound : row.past;
+            ASSERT_TRUE(write_bytes(path("bound.lgd"), file_of_runs(f.w, f.h, f.d, f.domains)));
+            ListDomain list;
+            VolDomain* kept = new VolDomain(Ints{0}, "kept");
+            list.add(kept);
+            QString reason;
+            testing::internal::CaptureStdout();
+            const bool ok = read_domain_file(path("bound.lgd"), &list, row.side, row.side, row.side, &reason);
+            const std::string printed = testing::internal::GetCapturedStdout();
+            EXPECT_EQ(ok, reads) << reason.toStdString();
+            if (reads) {
+                ASSERT_EQ(list.size(), 1 + f.domains.size());
+                for (std::size_t k = 0; k < f.domains.size(); ++k)
+                    EXPECT_EQ(list.domains[k + 1]->size(), voxels_of(f.domains[k])) << k;
+            } else {
+                ASSERT_EQ(list.size(), 1u);
+                EXPECT_EQ(list.domains[0], kept);
+                EXPECT_NE(reason.indexOf(row.reason), -1) << reason.toStdString();
+                EXPECT_NE(printed.find("Domain file: " + reason.toStdString()), std::string::npos) << printed;
+            }
+        }
+    }
+
+    // Twenty whole-volume domains, as twenty fills of a 64^3 volume leave
+    // them, read back equal with the volume and without one.
+    ListDomain twenty;
+    Ints all(n64);
+    std::iota(all.begin(), all.end(), 0);
+    for (int i = 0; i < 20; ++i)
+        twenty.add(new VolDomain(all, "default[" + std::to_string(i + 2) + "]", Vector(255, 0, 0, 255)));
+    ASSERT_TRUE(write_domain_file(path("twenty.lgd"), &twenty, 64, 64, 64));
+    for (const int side : {64, 0}) {
+        SCOPED_TRACE(side);
+        ListDomain back;
+        ASSERT_TRUE(read_domain_file(path("twenty.lgd"), &back, side, side, side));
+        ASSERT_EQ(back.size(), 20u);
+        for (std::size_t i = 0; i < 20; ++i) {
+            EXPECT_EQ(back.domains[i]->name, twenty.domains[i]->name);
+            EXPECT_EQ(back.domains[i]->voxels, all);
+        }
     }
 }
 
@@ -419,28 +507,52 @@ TEST(DomainFileMalformed, EveryTruncationFailsCleanly)
     }
 }
 
-TEST_F(DomainFileTest, DomainsOutsideTheVolumeAreDroppedAndOtherSizesWarn)
+TEST_F(DomainFileTest, AFileIsReadWholeOrNotAtAllAndOtherSizesWarn)
 {
     ListDomain list;
     list.add(new VolDomain(Ints{1}, "inside"));
     list.add(new VolDomain(Ints{2, 40}, "made on a larger grid"));
     list.add(new VolDomain(Ints{3}, "also inside"));
-    ASSERT_TRUE(write_domain_file(path("big.lgd"), &list, 2, 2, 2));
+    ASSERT_TRUE(write_domain_file(path("big.lgd"), &list, 4, 4, 4));
 
     std::vector<QString> warnings;
     const auto saved = core_hooks().warning_box;
     core_hooks().warning_box = [&](const QString&, const QString& text) { warnings.push_back(text); };
 
-    ListDomain same;
+    // A domain outside the volume refuses the file: nothing is appended and
+    // the reason names the domain and the two grids.
+    ListDomain small;
+    small.add(new VolDomain(Ints{0}, "there before"));
+    QString reason;
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(read_domain_file(path("big.lgd"), &same, 2, 2, 2));
+    EXPECT_FALSE(read_domain_file(path("big.lgd"), &small, 2, 2, 2, &reason));
     EXPECT_NE(testing::internal::GetCapturedStdout().find("made on a larger grid"), std::string::npos);
-    ASSERT_EQ(same.size(), 2u);
-    EXPECT_EQ(same.domains[1]->name, "also inside");
+    ASSERT_EQ(small.size(), 1u);
+    EXPECT_EQ(small.domains[0]->name, "there before");
+    EXPECT_NE(reason.indexOf("\"made on a larger grid\" lies outside"), -1) << reason.toStdString();
+    EXPECT_NE(reason.indexOf("made for a volume of 4 x 4 x 4 voxels; this volume has 2 x 2 x 2"), -1);
+    EXPECT_TRUE(warnings.empty());
+
+    // A malformed file is refused whole too, though its first domains read.
+    QByteArray cut = read_all(path("big.lgd"));
+    cut.chop(4);
+    QFile f(path("cut.lgd"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(cut);
+    f.close();
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(read_domain_file(path("cut.lgd"), &small, 4, 4, 4, &reason));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(small.size(), 1u);
+    EXPECT_EQ(reason, "malformed: a run list outside the file");
+
+    ListDomain same;
+    EXPECT_TRUE(read_domain_file(path("big.lgd"), &same, 4, 4, 4));
+    EXPECT_EQ(same.size(), 3u);
     EXPECT_TRUE(warnings.empty());
 
     ListDomain other;
-    EXPECT_TRUE(read_domain_file(path("big.lgd"), &other, 4, 4, 4));
+    EXPECT_TRUE(read_domain_file(path("big.lgd"), &other, 8, 8, 8));
     EXPECT_EQ(other.size(), 3u);
     EXPECT_EQ(warnings.size(), 1u);
 
