@@ -60,16 +60,38 @@ TEST(TransferCurve, StartsAsTheIdentityRamp)
     EXPECT_TRUE(c.spline.knots.empty());
 }
 
-TEST(TransferCurve, ResetRestoresTheRampButKeepsSelectionState)
+// A Close while a button is held: the release never reaches the curve, so
+// reset drops the selection and the pending point, and what a lost release
+// leaves (a move with an index that names no point) moves nothing.
+TEST(TransferCurve, ResetRestoresTheRampAndDropsTheSelection)
 {
     TransferCurve c = histogram_curve();
     c.add_point(200, 100);
-    c.hasPending = 1;
+    c.add_point(230, 90);
+    ASSERT_EQ(c.selected, 3);
     c.reset();
     ASSERT_EQ(c.spline.points.size(), 4u);
     EXPECT_NEAR(c.spline.samples[100].y, 218, 1e-3);
-    EXPECT_EQ(c.selected, 2);
-    EXPECT_EQ(c.hasPending, 1);
+    EXPECT_EQ(c.selected, -1);
+    EXPECT_EQ(c.hasPending, 0);
+
+    c.add_point(200, 100);
+    c.move_point(200, 20);   // out of the band: pending
+    ASSERT_EQ(c.hasPending, 1);
+    c.reset();
+    EXPECT_EQ(c.selected, -1);
+    EXPECT_EQ(c.hasPending, 0);
+
+    const std::vector<Vector> ramp = c.spline.points;
+    for (int stale : {4, 5, 7, -2}) {
+        c.selected = stale;
+        c.move_point(250, 200);
+        ASSERT_EQ(c.spline.points.size(), 4u) << stale;
+        for (std::size_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(c.spline.points[i].x, ramp[i].x) << stale;
+            EXPECT_EQ(c.spline.points[i].y, ramp[i].y) << stale;
+        }
+    }
 }
 
 TEST(BSplineCurve, ClampedUniformKnots)
@@ -266,3 +288,4 @@ TEST(TransferCurve, PickTakesTheFirstPointWithinTheRadius)
     EXPECT_FALSE(c.pick_point(116, 264));
     EXPECT_EQ(c.selected, 2);
 }
+
