@@ -145,10 +145,17 @@ void TransferCurve::clamp_selected()
     if (selected <= 0 || selected >= last_index())
         return;
     Vector& q = p[selected];
-    if (q.x < p[selected - 1].x)
-        q.x = p[selected - 1].x + radius;
-    if (q.x > p[selected + 1].x)
-        q.x = p[selected + 1].x - radius;
+    const float left = p[selected - 1].x;
+    const float right = p[selected + 1].x;
+    const float wanted = q.x;
+    if (q.x < left)
+        q.x = left + radius;
+    if (q.x > right)
+        q.x = right - radius;
+    // Neighbours closer than the radius leave no room to keep it off them:
+    // the point stops on the one it was dragged past.
+    if (q.x < left || q.x > right)
+        q.x = wanted < left ? left : right;
 }
 
 // Stable, so a point appended at the x of others ends up after them.
