@@ -239,6 +239,7 @@ TEST_F(ViewSegmentation, IsoSurfaceCellsFollowTheQuality)
     DomainCatcher caught;
     auto a = QObject::connect(view, &QtGLWidget::add_domain_signal, view, [&](VolDomain* d) { caught.take(d); });
     view->isosurface_slot(50, 100);
+    EXPECT_EQ(view->isosurface.volume, nullptr);   // pointed at the volume for the extraction only
     ASSERT_EQ(caught.domains.size(), 1u);
     EXPECT_EQ(caught.domains[0]->name, "isosurface");
     EXPECT_EQ(caught.domains[0]->colour.w, 255);
