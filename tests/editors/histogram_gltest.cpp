@@ -165,8 +165,26 @@ TEST_F(HistogramView, CurveOfTheChannelOnTop)
     QImage img = picture();
     EXPECT_GE(count_near(img, diagonal, black, 0), 35);
 
-    // Bend the red curve, then look at green: red, blue and alpha are drawn
-    // underneath; the untouched blue and alpha lie wholly under the green.
+    // Untouched, the four colour curves lie on one another: only the
+    // current channel's shows.
+    const QColor blue(0, 0, 255), white(255, 255, 255);
+    const struct { int channel; QColor colour; } on_top[] = {{3, red}, {4, green}, {5, blue}, {6, white}};
+    for (const auto& top : on_top) {
+        view.set_channel(top.channel);
+        view.redraw();
+        img = picture();
+        for (const auto& other : on_top) {
+            if (other.channel == top.channel) {
+                EXPECT_GE(count_near(img, diagonal, other.colour, 0), 35) << "channel " << top.channel;
+            } else {
+                EXPECT_EQ(count_near(img, diagonal, other.colour, 0), 0)
+                    << "channel " << other.channel << " over " << top.channel;
+            }
+        }
+    }
+
+    // Bend the red curve, then look at green: the others are drawn too,
+    // underneath, and the bent red shows where the green is not.
     view.set_channel(3);
     press({254, 127}, Qt::LeftButton);
     move({254, 250});
@@ -175,16 +193,7 @@ TEST_F(HistogramView, CurveOfTheChannelOnTop)
     view.redraw();
     img = picture();
     EXPECT_GE(count_near(img, diagonal, green, 0), 35);
-    EXPECT_EQ(count_near(img, diagonal, QColor(0, 0, 255), 0), 0);
-    EXPECT_EQ(count_near(img, diagonal, Qt::white, 0), 0);
     EXPECT_GT(count_near(img, QRect(250, 140, 68, 110), red, 0), 30);
-
-    // The alpha channel puts its white curve on top instead.
-    view.set_channel(6);
-    view.redraw();
-    img = picture();
-    EXPECT_GE(count_near(img, diagonal, Qt::white, 0), 35);
-    EXPECT_EQ(count_near(img, diagonal, green, 0), 0);
 
     view.showTransferFunction = 0;
     view.redraw();
