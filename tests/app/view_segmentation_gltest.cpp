@@ -298,7 +298,11 @@ TEST_F(ViewSegmentation, MeasuringExchangesWithTheMeasurePanel)
     pick(0, 0, 0);
     pick(12, 16, 0);
     view->end_linesegment_slot();
-    view->end_linesegment_slot();   // recording is off: nothing
+    EXPECT_EQ(view->renderer.lines.recording, 0);
+    // Recording is off: a pick gathers no point and a second end records nothing.
+    pick(30, 30, 0);
+    EXPECT_TRUE(view->renderer.lines.currentPoints.empty());
+    view->end_linesegment_slot();
     view->linesegment_getinfo_slot(0);
     view->linesegment_getinfo_slot(1);   // no such line
     for (const auto& k : c)
