@@ -41,8 +41,6 @@ void QtGLWidget::reset_view_state()
     renderer.volume = &working;
     volio.volume = &working;
     volio.meshes = &renderer.meshes;
-    filter.volume = &working;
-    isosurface.volume = &working;
     drawing = 1;   // stays 1 until the first redraw_event: the first paints draw
 }
 

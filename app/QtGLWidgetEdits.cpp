@@ -5,6 +5,24 @@
 #include "QtGLWidget.h"
 #include "VolumeEdits.h"
 
+namespace {
+
+// Points the filter at the working volume for one call: between calls it
+// holds no pointer to a volume that a load or a close may replace.
+class FilterOn {
+public:
+    FilterOn(Filter3D& filter, Volume& volume) : filter_(filter) { filter_.volume = &volume; }
+    ~FilterOn() { filter_.volume = nullptr; }
+    FilterOn(const FilterOn&) = delete;
+    FilterOn& operator=(const FilterOn&) = delete;
+    Filter3D* operator->() const { return &filter_; }
+
+private:
+    Filter3D& filter_;
+};
+
+} // namespace
+
 bool QtGLWidget::any_side_one() const
 {
     return working.texwidth == 1 || working.texheight == 1 || working.texdepth == 1;
@@ -95,8 +113,7 @@ void QtGLWidget::gaussian_bytes(int size, float sigma)
 {
     backup = working;
     if (!any_side_one()) {
-        filter.volume = &working;
-        filter.gaussian(size, sigma);
+        FilterOn(filter, working)->gaussian(size, sigma);
     }
 }
 
@@ -104,8 +121,7 @@ void QtGLWidget::sobel_bytes()
 {
     if (!any_side_one()) {
         backup = working;
-        filter.volume = &working;
-        filter.sobel(4);
+        FilterOn(filter, working)->sobel(4);
     }
 }
 
@@ -211,9 +227,8 @@ void QtGLWidget::unsharp_slot(int size, float sigma, int brightness, int contras
     if (!working.has_voxels())
         return;
     backup = working;
-    filter.volume = &working;
     // The filter takes the two percentages negated and does not use them.
-    filter.unsharp(-brightness, -contrast, sigma, size);
+    FilterOn(filter, working)->unsharp(-brightness, -contrast, sigma, size);
     finish_edit();
 }
 
@@ -230,8 +245,7 @@ void QtGLWidget::auto_levels_slot()
     if (!working.has_voxels())
         return;
     backup = working;
-    filter.volume = &working;
-    filter.histogram_equalise();
+    FilterOn(filter, working)->histogram_equalise();
     finish_edit();
 }
 
@@ -240,17 +254,18 @@ void QtGLWidget::auto_cont_slot()
     if (!working.has_voxels())
         return;
     backup = working;
-    filter.volume = &working;
-    filter.contrast_stretch();
+    FilterOn(filter, working)->contrast_stretch();
     finish_edit();
 }
 
 // ---- Undo, reload, close, domain reset ----
 // With no volume loaded none of them changes anything.
 
+// Without a working volume it returns as every edit does; without a
+// loaded one it would empty the working volume.
 void QtGLWidget::reload_slot()
 {
-    if (!loaded.has_voxels())
+    if (!working.has_voxels() || !loaded.has_voxels())
         return;
     working = loaded;
     backup = working;

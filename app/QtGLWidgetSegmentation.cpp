@@ -258,6 +258,7 @@ void QtGLWidget::extract_isosurface(int quality, int iso)
     isosurface.iso = float(iso);
     std::vector<int> crossed;
     isosurface.extract(&crossed);
+    isosurface.volume = nullptr;
 
     renderer.meshes.clear();
     renderer.meshes.push_back(isosurface.mesh);

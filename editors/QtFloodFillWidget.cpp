@@ -137,9 +137,12 @@ void QtFloodFillWidget::ffill_combobox_event(int index)
     gainGroup->setVisible(index == 4 || index == 5);
 }
 
+// The channel decides what a fill takes in: a preview made on another
+// channel is not the fill that Apply asks for.
 void QtFloodFillWidget::channel_combobox_event(int index)
 {
     channel = index;
+    dirty = true;
     emit channel_choice_signal(index);
 }
 

@@ -61,9 +61,9 @@ public:
     // The domain of the last preview while this panel owns it (not yet
     // handed to the domain list); null otherwise.
     VolDomain* preview_domain = nullptr;
-    // Set by every change of mode, parameter, seed or volume; cleared when a
-    // preview domain arrives, so that an Apply hands over only a domain made
-    // with the present parameters on the present volume.
+    // Set by every change of mode, channel, parameter, seed or volume;
+    // cleared when a preview domain arrives, so that an Apply hands over
+    // only a domain made with the present parameters on the present volume.
     bool dirty = true;
     bool handed_over = false;                 // the last preview went to the domain list
 

@@ -259,8 +259,14 @@ void QtHistogram::mouseMoveEvent(QMouseEvent* event)
     if (!showTransferFunction || !c)
         return;
     if (c->selected != -1 || c->hasPending) {
-        const QPoint at = event_pixel(event);
-        c->move_point(at.x(), at.y());
+        if (event->buttons() & (Qt::LeftButton | Qt::RightButton)) {
+            const QPoint at = event_pixel(event);
+            c->move_point(at.x(), at.y());
+        } else {
+            // The release went elsewhere (the grab was lost, or the channel
+            // changed while the button was held): let go as it would have.
+            let_go(c);
+        }
     }
     redraw();
 }
@@ -272,7 +278,13 @@ void QtHistogram::mouseReleaseEvent(QMouseEvent* event)
         return;
     if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton)
         return;
+    let_go(c);
+    redraw();
+}
+
+// Drops the selection, and a pending point for good.
+void QtHistogram::let_go(TransferCurve* c)
+{
     c->selected = -1;
     c->hasPending = 0;
-    redraw();
 }

@@ -57,5 +57,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    static void let_go(TransferCurve* c);
     void draw_curve(QPainter* p, const TransferCurve& curve, const QColor& colour);
 };

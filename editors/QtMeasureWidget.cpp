@@ -1,5 +1,6 @@
 #include "QtMeasureWidget.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <QDialog>
@@ -17,6 +18,15 @@
 #include "StripGroup.h"
 
 namespace {
+
+// A line's colour (0..1 per channel) in 0..255, each channel times 255 plus
+// `rounding`, truncated. Clamped first: a channel out of range would make
+// an invalid QColor, which reads back as black.
+QColor line_colour(const Vector& c, float rounding)
+{
+    auto channel = [rounding](float v) { return int(std::clamp(v, 0.0f, 1.0f) * 255 + rounding); };
+    return QColor(channel(c.x), channel(c.y), channel(c.z));
+}
 
 QIcon swatch_icon(const QColor& c)
 {
@@ -286,13 +296,13 @@ void QtMeasureWidget::linesegment_sendinfo_slot(QString name_, Vector c, float l
 {
     answered_ = true;
     name = name_;
-    colour = QColor(int(c.x * 255 + 0.5f), int(c.y * 255 + 0.5f), int(c.z * 255 + 0.5f));
+    colour = line_colour(c, 0.5f);
     length = length_;
 }
 
 void QtMeasureWidget::linesegment_add_slot(QString name_, Vector c, float)
 {
-    insert_entry(itemCount, QColor(int(c.x * 255), int(c.y * 255), int(c.z * 255)), name_);
+    insert_entry(itemCount, line_colour(c, 0), name_);
     itemCount += 1;
 }
 

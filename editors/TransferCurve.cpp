@@ -12,6 +12,10 @@ void TransferCurve::init(float size_, int origin_, int radius_)
 
 void TransferCurve::reset()
 {
+    // A reset can come while a button is held (Close during a drag): the
+    // release that would let go never reaches this curve.
+    selected = -1;
+    hasPending = 0;
     spline.set(4, 256, 2);
     set_default_points();
     spline.compute();
@@ -62,8 +66,10 @@ void TransferCurve::move_point(int x, int y)
         if (x > pendingRight)
             x = int(pendingRight - radius);
         pending = Vector(float(x), float(y), 0, 1);
+    } else if (has_selection()) {
+        spline.points[std::size_t(selected)] = Vector(float(x), float(y), 0, 1);
     } else {
-        spline.points[selected] = Vector(float(x), float(y), 0, 1);
+        return;
     }
     constrain_points();
     clamp_selected();
@@ -80,7 +86,7 @@ void TransferCurve::constrain_points()
     std::vector<Vector>& p = spline.points;
     const float o = origin;
     const float s = size;
-    if (selected != -1) {
+    if (has_selection()) {
         const int last = last_index();
         p[0].x = o;
         p[last].x = o + s;
@@ -139,10 +145,17 @@ void TransferCurve::clamp_selected()
     if (selected <= 0 || selected >= last_index())
         return;
     Vector& q = p[selected];
-    if (q.x < p[selected - 1].x)
-        q.x = p[selected - 1].x + radius;
-    if (q.x > p[selected + 1].x)
-        q.x = p[selected + 1].x - radius;
+    const float left = p[selected - 1].x;
+    const float right = p[selected + 1].x;
+    const float wanted = q.x;
+    if (q.x < left)
+        q.x = left + radius;
+    if (q.x > right)
+        q.x = right - radius;
+    // Neighbours closer than the radius leave no room to keep it off them:
+    // the point stops on the one it was dragged past.
+    if (q.x < left || q.x > right)
+        q.x = wanted < left ? left : right;
 }
 
 // Stable, so a point appended at the x of others ends up after them.

@@ -26,14 +26,15 @@ public:
     BSplineCurve spline;     // its points are the control points
 
     void init(float size, int origin, int radius);
-    // The identity ramp again; `selected` and `hasPending` are left alone.
+    // The identity ramp again, nothing selected and no point pending.
     void reset();
 
     // Selects the first point within `radius` (inclusive, per axis).
     bool pick_point(int x, int y);
     // Adds a point inside the box and selects it; outside the box nothing.
     void add_point(int x, int y);
-    // Moves the pending point if there is one, else the selected point.
+    // Moves the pending point if there is one, else the selected point;
+    // with neither (or an index that names no point) nothing.
     void move_point(int x, int y);
     void delete_point();
     void constrain_points();
@@ -44,6 +45,7 @@ public:
     void draw();
 
     int last_index() const { return int(spline.points.size()) - 1; }
+    bool has_selection() const { return selected >= 0 && selected <= last_index(); }
 
 private:
     void set_default_points();

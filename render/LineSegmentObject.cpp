@@ -1,5 +1,6 @@
 #include "LineSegmentObject.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <locale>
@@ -168,7 +169,8 @@ bool LineSegmentObject::load(const QString& fileName)
             name.replace("NAME: ", "");
             new_names.push_back(QString::fromLatin1(name).simplified());
         } else if (read_three(line, "COLOUR:", &v)) {
-            colour = v;
+            // 0..1 per channel: the measure panel cannot show or keep more.
+            colour = Vector(std::clamp(v.x, 0.0f, 1.0f), std::clamp(v.y, 0.0f, 1.0f), std::clamp(v.z, 0.0f, 1.0f));
             have_colour = true;
         } else if (read_three(line, "POINTS:", &v)) {
             points.push_back(v);

@@ -194,6 +194,7 @@ TEST_F(Movie, RotateWithoutAnAxisWritesSixUnturnedFrames)
 
 TEST_F(Movie, ClipMovieWrites411FramesAndLeavesNoPlaneSelected)
 {
+    const std::vector<PlaneWidget> before = view->renderer.clip_planes.planes;
     view->movie_rotYXclip();
     const QStringList names = frames_written();
     EXPECT_EQ(names, frame_names(0, 411));
@@ -204,6 +205,15 @@ TEST_F(Movie, ClipMovieWrites411FramesAndLeavesNoPlaneSelected)
     EXPECT_EQ(view->renderer.viewport_width, view->width());
     // The planes end where the last sweep left them: they cut the volume.
     EXPECT_NE(frame(410), frame(0));
+    // The two sweeps move planes 4 and 1, and no other.
+    const std::vector<PlaneWidget>& after = view->renderer.clip_planes.planes;
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        const Vector& a = after[i].centre;
+        const Vector& b = before[i].centre;
+        EXPECT_EQ(a.x != b.x || a.y != b.y || a.z != b.z, i == 1 || i == 4)
+            << "plane " << i << " at " << a.x << " " << a.y << " " << a.z;
+    }
 }
 
 // Each sweep looks straight at its plane under the orthographic projection,
@@ -233,6 +243,12 @@ TEST_F(Movie, SectionsOn64By64By32Write499Frames)
     EXPECT_EQ(octant_pixels(frame(63)), 0);
     // and back at slice 0 at the sweep's end the octant shows again.
     EXPECT_LE(largest_channel_difference(frame(126), frame(0)), rounding_levels);
+    // Between the sweeps the volume turns: a quarter turn about X (frames
+    // 127..217) before the Z sweep (218..280), then about Y (281..371)
+    // before the X sweep.
+    EXPECT_LE(largest_channel_difference(frame(127), frame(126)), rounding_levels);
+    EXPECT_GT(largest_channel_difference(frame(217), frame(127)), 100);
+    EXPECT_GT(largest_channel_difference(frame(371), frame(281)), 100);
 }
 
 TEST_F(Movie, DomainFadePrintsItsOpacitiesAndEndsWithTheDomainsOverClearTissue)

@@ -113,6 +113,8 @@ TEST_F(ViewEdits, EachSlotBacksUpEditsRefreshesAndRedraws)
         EXPECT_EQ(refreshed.count(), 1);
         view->grabFramebuffer();
         EXPECT_EQ(view->renderer.frames_drawn, frames + 1);
+        // The filter is pointed at the working volume for its call only.
+        EXPECT_EQ(view->filter.volume, nullptr);
     }
 }
 
@@ -234,12 +236,22 @@ TEST_F(ViewEdits, WithoutAVolumeNothingChangesOrRefreshes)
     }
     EXPECT_EQ(refreshed.count(), 0);
 
-    // Undo with an edited volume but no backup (nothing to go back to) keeps it.
+    // Undo with an edited volume but no backup (nothing to go back to) keeps
+    // it, and so does reload with nothing loaded.
     view->working = textured_volume(4, 4, 4);
     const Volume kept = view->working;
     view->undo_slot();
     view->domainreset_slot();
+    view->reload_slot();
     EXPECT_TRUE(same_bytes(view->working, kept));
+    EXPECT_EQ(refreshed.count(), 0);
+
+    // Reload, like every edit slot, does nothing without a working volume.
+    view->working.release();
+    view->loaded = kept;
+    view->reload_slot();
+    EXPECT_FALSE(view->working.has_voxels());
+    EXPECT_FALSE(view->backup.has_voxels());
     EXPECT_EQ(refreshed.count(), 0);
 }
 

@@ -245,6 +245,7 @@ TEST_F(ViewSegmentation, IsoSurfaceCellsFollowTheQuality)
     DomainCatcher caught;
     auto a = QObject::connect(view, &QtGLWidget::add_domain_signal, view, [&](VolDomain* d) { caught.take(d); });
     view->isosurface_slot(50, 100);
+    EXPECT_EQ(view->isosurface.volume, nullptr);   // pointed at the volume for the extraction only
     ASSERT_EQ(caught.domains.size(), 1u);
     EXPECT_EQ(caught.domains[0]->name, "isosurface");
     EXPECT_EQ(caught.domains[0]->colour.w, 255);
@@ -303,7 +304,11 @@ TEST_F(ViewSegmentation, MeasuringExchangesWithTheMeasurePanel)
     pick(0, 0, 0);
     pick(12, 16, 0);
     view->end_linesegment_slot();
-    view->end_linesegment_slot();   // recording is off: nothing
+    EXPECT_EQ(view->renderer.lines.recording, 0);
+    // Recording is off: a pick gathers no point and a second end records nothing.
+    pick(30, 30, 0);
+    EXPECT_TRUE(view->renderer.lines.currentPoints.empty());
+    view->end_linesegment_slot();
     view->linesegment_getinfo_slot(0);
     view->linesegment_getinfo_slot(1);   // no such line
     for (const auto& k : c)

@@ -373,6 +373,7 @@ TEST_F(FloodFillPanel, OnlyAnArrivedPreviewMakesApplyHandItOver)
     } cases[] = {
         {"a changed slider", [&] { slider("ffillseedband_slider")->setValue(30); }, "seed"},
         {"a new seed", [&] { panel->seedpoint_slot(3, 3, 3, 0, 0, 0, 0); }, "seed"},
+        {"another channel", [&] { emit panel->channelList->activated(2); }, "seed"},
         {"a volume load", [&] { panel->volume_loading_slot(); }, "seed"},
         // The labeller's preview brings no domain: the earlier preview,
         // made in another mode, is not handed over by the next Apply.

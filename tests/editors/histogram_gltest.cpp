@@ -93,8 +93,9 @@ TEST_F(HistogramView, BoxGridAndBars)
     EXPECT_EQ(at(img, 349, 200), black);
     for (int line : {63, 89, 114, 140, 165, 191, 216, 242, 267, 293, 318}) {
         EXPECT_EQ(at(img, line, 80), darkGray) << "vertical grid line " << line;
-        if (line != 318)   // the bars' foot covers the bottom line
+        if (line != 318) {   // the bars' foot covers the bottom line
             EXPECT_EQ(at(img, 305, line), darkGray) << "horizontal grid line " << line;
+        }
     }
     EXPECT_EQ(at(img, 305, 318), black);
     EXPECT_EQ(at(img, 100, 100), lightGray);     // between grid lines, no bar
@@ -164,8 +165,26 @@ TEST_F(HistogramView, CurveOfTheChannelOnTop)
     QImage img = picture();
     EXPECT_GE(count_near(img, diagonal, black, 0), 35);
 
-    // Bend the red curve, then look at green: red, blue and alpha are drawn
-    // underneath; the untouched blue and alpha lie wholly under the green.
+    // Untouched, the four colour curves lie on one another: only the
+    // current channel's shows.
+    const QColor blue(0, 0, 255), white(255, 255, 255);
+    const struct { int channel; QColor colour; } on_top[] = {{3, red}, {4, green}, {5, blue}, {6, white}};
+    for (const auto& top : on_top) {
+        view.set_channel(top.channel);
+        view.redraw();
+        img = picture();
+        for (const auto& other : on_top) {
+            if (other.channel == top.channel) {
+                EXPECT_GE(count_near(img, diagonal, other.colour, 0), 35) << "channel " << top.channel;
+            } else {
+                EXPECT_EQ(count_near(img, diagonal, other.colour, 0), 0)
+                    << "channel " << other.channel << " over " << top.channel;
+            }
+        }
+    }
+
+    // Bend the red curve, then look at green: the others are drawn too,
+    // underneath, and the bent red shows where the green is not.
     view.set_channel(3);
     press({254, 127}, Qt::LeftButton);
     move({254, 250});
@@ -174,16 +193,7 @@ TEST_F(HistogramView, CurveOfTheChannelOnTop)
     view.redraw();
     img = picture();
     EXPECT_GE(count_near(img, diagonal, green, 0), 35);
-    EXPECT_EQ(count_near(img, diagonal, QColor(0, 0, 255), 0), 0);
-    EXPECT_EQ(count_near(img, diagonal, Qt::white, 0), 0);
     EXPECT_GT(count_near(img, QRect(250, 140, 68, 110), red, 0), 30);
-
-    // The alpha channel puts its white curve on top instead.
-    view.set_channel(6);
-    view.redraw();
-    img = picture();
-    EXPECT_GE(count_near(img, diagonal, Qt::white, 0), 35);
-    EXPECT_EQ(count_near(img, diagonal, green, 0), 0);
 
     view.showTransferFunction = 0;
     view.redraw();
@@ -222,6 +232,51 @@ TEST_F(HistogramView, MouseMovesAddsAndDeletesPoints)
     EXPECT_EQ(luminance().hasPending, 0);
     EXPECT_TRUE(region_none_near(picture(), QRect(0, 0, 382, 382), yellow, 0));
     EXPECT_NEAR(luminance().spline.samples[100].y, 218, 1e-3);
+}
+
+// A release that never arrives (the grab lost, the dialog closed with the
+// button held): a move without a button lets go instead of dragging, and a
+// reset that cuts the curve back to four points leaves nothing selected.
+TEST_F(HistogramView, LostReleasesLeaveNoStaleSelection)
+{
+    const std::vector<Vector> ramp = luminance().spline.points;
+    auto expect_ramp = [&](const char* what) {
+        ASSERT_EQ(luminance().spline.points.size(), 4u) << what;
+        for (std::size_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(luminance().spline.points[i].x, ramp[i].x) << what << ", point " << i;
+            EXPECT_EQ(luminance().spline.points[i].y, ramp[i].y) << what << ", point " << i;
+        }
+    };
+
+    send_mouse(&view, QEvent::MouseButtonPress, {254, 127}, Qt::LeftButton, Qt::LeftButton);
+    ASSERT_EQ(luminance().selected, 2);
+    send_mouse(&view, QEvent::MouseMove, {254, 200}, Qt::NoButton, Qt::NoButton);
+    expect_ramp("a move without a button");
+    EXPECT_EQ(luminance().selected, -1);
+    EXPECT_EQ(count_near(picture(), QRect(252, 125, 5, 5), red, 0), 0);
+
+    // Six points, the last one held; Close resets the curves under it.
+    for (int x : {150, 200}) {
+        press({x, 180}, Qt::RightButton);
+        release({x, 180});
+    }
+    ASSERT_EQ(luminance().spline.points.size(), 6u);
+    press({318, 63}, Qt::LeftButton);
+    ASSERT_EQ(luminance().selected, 5);
+    view.reset();
+    EXPECT_EQ(luminance().selected, -1);
+    move({300, 100});
+    expect_ramp("a drag after the reset");
+
+    // The same with a point pending above the box.
+    press({200, 100}, Qt::RightButton);
+    move({200, 20});
+    ASSERT_EQ(luminance().hasPending, 1);
+    view.reset();
+    EXPECT_EQ(luminance().hasPending, 0);
+    move({200, 150});
+    expect_ramp("a drag of the dropped pending point");
+    release({200, 150});
 }
 
 TEST_F(HistogramView, IgnoresTheMouseWhileCurvesAreHidden)

@@ -216,21 +216,29 @@ TEST_F(MeasurePanel, RecordingALineAndItsPropertiesBox)
 }
 
 // The box's answers: OK unchanged sends the same name and colour back in
-// 0..255; CANCEL, a box closed otherwise and a cancelled colour dialog.
+// 0..255 (a colour outside 0..1 clamped, not lost); CANCEL, a box closed
+// otherwise and a cancelled colour dialog.
 TEST_F(MeasurePanel, PropertiesBoxAnswers)
 {
-    view.names = {"a", "b"};
-    view.colours = {Vector(0.2f, 1, 0), Vector(0, 0.4f, 1)};
-    panel->linesegment_add_slot("a", view.colours[0], 1);
-    panel->linesegment_add_slot("b", view.colours[1], 1);
+    view.names = {"a", "b", "c"};
+    view.colours = {Vector(0.2f, 1, 0), Vector(0, 0.4f, 1), Vector(1.5f, 0.5f, -0.2f)};
+    for (int i = 0; i < 3; ++i)
+        panel->linesegment_add_slot(view.names[i], view.colours[i], 1);
+    EXPECT_EQ(swatch_of(panel, 2), QColor(255, 127, 0));
     QSignalSpy setinfo(panel, &QtMeasureWidget::linesegment_setinfo_signal);
 
     {
         ScopedEditorChoosers hooks(press_in_box("OK"));
+        panel->listBox->setCurrentRow(2);
+        panel->doubleclicked_event(panel->listBox->item(2));
         panel->listBox->setCurrentRow(1);
         panel->doubleclicked_event(panel->listBox->item(1));
     }
-    ASSERT_EQ(setinfo.size(), 1);
+    ASSERT_EQ(setinfo.size(), 2);
+    EXPECT_EQ(setinfo[0][0].toInt(), 2);
+    EXPECT_EQ(setinfo[0][2].value<Vector>(), Vector(255, 128, 0));
+    EXPECT_EQ(swatch_of(panel, 2), QColor(255, 128, 0));
+    setinfo.removeFirst();
     EXPECT_EQ(setinfo[0][0].toInt(), 1);
     EXPECT_EQ(setinfo[0][1].toString(), "b");
     EXPECT_EQ(setinfo[0][2].value<Vector>(), Vector(0, 102, 255));
@@ -240,7 +248,7 @@ TEST_F(MeasurePanel, PropertiesBoxAnswers)
         panel->doubleclicked_event(panel->listBox->item(1));
         EXPECT_EQ(setinfo.size(), 1) << button;
     }
-    EXPECT_EQ(entries(panel), (std::vector<QString>{"a", "b"}));
+    EXPECT_EQ(entries(panel), (std::vector<QString>{"a", "b", "c"}));
 
     EditorChoosers hooks = press_in_box("OK");
     hooks.colour = [](const QColor&, QWidget*, const QString&) { return QColor(); };

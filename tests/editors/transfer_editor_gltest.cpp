@@ -231,14 +231,27 @@ TEST_F(TransferEditor, UndoReloadAndCloseButtons)
         EXPECT_NEAR(samples[b].y, 318 - b, 1e-3);
 }
 
-TEST_F(TransferEditor, HistogramSlotCopiesCounts)
+// The counts land in the dialog's bins; after a count the renderer has the
+// dialog show them and refresh the HSV tab (its slots rewrite the labels).
+TEST_F(TransferEditor, HistogramCountsAreCopiedAndShown)
 {
     int counts[256] = {};
     counts[7] = 5;
+    counts[150] = 40;
     counts[255] = 9;
     tab->histogram_slot(counts);
     EXPECT_EQ(dialog.bins[7], 5);
     EXPECT_EQ(dialog.bins[255], 9);
+
+    QtHSVRemapWidget* hsv = dialog.hsv_remap_tab;
+    ASSERT_EQ(hsv->maxLabel->text(), "Max. Threshold:\t255");
+    dialog.update_histograms();
+    const QImage shown = tab->histogram->pixmap().toImage();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.pixelColor(213, 300), QColor(Qt::black));   // the bar of bin 150
+    EXPECT_EQ(hsv->minLabel->text(), "Min. Threshold:\t0");
+    EXPECT_EQ(hsv->maxLabel->text(), "Max Threshold:\t255");   // as the slider's slot writes it
+
     dialog.clear_histogram();
     EXPECT_EQ(dialog.bins[255], 0);
 }

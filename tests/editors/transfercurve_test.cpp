@@ -2,6 +2,7 @@
 // against an independent evaluation, the end of the curve, and the editing
 // rules driven by mouse-event scripts.
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -60,16 +61,38 @@ TEST(TransferCurve, StartsAsTheIdentityRamp)
     EXPECT_TRUE(c.spline.knots.empty());
 }
 
-TEST(TransferCurve, ResetRestoresTheRampButKeepsSelectionState)
+// A Close while a button is held: the release never reaches the curve, so
+// reset drops the selection and the pending point, and what a lost release
+// leaves (a move with an index that names no point) moves nothing.
+TEST(TransferCurve, ResetRestoresTheRampAndDropsTheSelection)
 {
     TransferCurve c = histogram_curve();
     c.add_point(200, 100);
-    c.hasPending = 1;
+    c.add_point(230, 90);
+    ASSERT_EQ(c.selected, 3);
     c.reset();
     ASSERT_EQ(c.spline.points.size(), 4u);
     EXPECT_NEAR(c.spline.samples[100].y, 218, 1e-3);
-    EXPECT_EQ(c.selected, 2);
-    EXPECT_EQ(c.hasPending, 1);
+    EXPECT_EQ(c.selected, -1);
+    EXPECT_EQ(c.hasPending, 0);
+
+    c.add_point(200, 100);
+    c.move_point(200, 20);   // out of the band: pending
+    ASSERT_EQ(c.hasPending, 1);
+    c.reset();
+    EXPECT_EQ(c.selected, -1);
+    EXPECT_EQ(c.hasPending, 0);
+
+    const std::vector<Vector> ramp = c.spline.points;
+    for (int stale : {4, 5, 7, -2}) {
+        c.selected = stale;
+        c.move_point(250, 200);
+        ASSERT_EQ(c.spline.points.size(), 4u) << stale;
+        for (std::size_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(c.spline.points[i].x, ramp[i].x) << stale;
+            EXPECT_EQ(c.spline.points[i].y, ramp[i].y) << stale;
+        }
+    }
 }
 
 TEST(BSplineCurve, ClampedUniformKnots)
@@ -265,4 +288,76 @@ TEST(TransferCurve, PickTakesTheFirstPointWithinTheRadius)
     EXPECT_EQ(c.selected, 2);
     EXPECT_FALSE(c.pick_point(116, 264));
     EXPECT_EQ(c.selected, 2);
+}
+
+namespace {
+
+// Control points in order of x, the first at the box's left edge and the
+// last at its right edge.
+::testing::AssertionResult in_order(const TransferCurve& c)
+{
+    const std::vector<Vector>& p = c.spline.points;
+    if (p.size() < 4)
+        return ::testing::AssertionFailure() << p.size() << " points";
+    if (p.front().x != kOrigin || p.back().x != kOrigin + kSize)
+        return ::testing::AssertionFailure() << "ends at x " << p.front().x << " and " << p.back().x;
+    for (std::size_t i = 1; i < p.size(); ++i)
+        if (p[i].x < p[i - 1].x)
+            return ::testing::AssertionFailure()
+                   << "point " << i << " at x " << p[i].x << " left of point " << i - 1 << " at " << p[i - 1].x;
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+// A dragged point whose neighbours are closer than the radius: pushed back
+// from one neighbour it must not land beyond the other.
+TEST(TransferCurve, DraggedPointStaysBetweenCloseNeighbours)
+{
+    const struct {
+        const char* what;
+        std::vector<Event> events;
+        float x;   // of the dragged point, index 3, after the drag
+    } cases[] = {
+        {"past the left neighbour", {{'R', 250, 110}, {'U', 0, 0}, {'R', 253, 150}, {'M', 240, 150}}, 250},
+        {"past the right neighbour", {{'R', 250, 110}, {'U', 0, 0}, {'R', 253, 150}, {'M', 270, 150}}, 254.25f},
+        {"between them", {{'R', 250, 110}, {'U', 0, 0}, {'R', 253, 150}, {'M', 252, 150}}, 252},
+        // Beside a point with room on the other side: kept r inside it.
+        {"right, room on the left", {{'R', 254, 110}, {'M', 259, 219}}, 244.25f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TransferCurve curve = histogram_curve();
+        play(curve, c.events);
+        EXPECT_TRUE(in_order(curve));
+        const int dragged = curve.last_index() == 5 ? 3 : 2;
+        EXPECT_EQ(curve.spline.points[std::size_t(dragged)].x, c.x);
+    }
+}
+
+// A seeded random script of presses, drags and releases: the points stay in
+// order of x after every event. Adds and picks land near existing points
+// so that neighbours closer than the radius are common.
+TEST(TransferCurve, PointsStayInOrderThroughARandomEditScript)
+{
+    std::mt19937 random(43);
+    auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    TransferCurve c = histogram_curve();
+    for (int step = 0; step < 5000; ++step) {
+        const std::vector<Vector>& p = c.spline.points;
+        const Vector near = p[std::size_t(uniform(0, int(p.size()) - 1))];
+        Event e{'M', 0, 0};
+        switch (uniform(0, 9)) {
+        case 0: e = {'R', int(near.x) + uniform(-12, 12), uniform(55, 326)}; break;
+        case 1: e = {'R', uniform(63, 318), uniform(63, 318)}; break;
+        case 2: e = {'L', int(near.x) + uniform(-3, 3), int(near.y) + uniform(-3, 3)}; break;
+        case 3: e = {'U', 0, 0}; break;
+        case 4: e = {'M', uniform(-40, 420), uniform(-40, 420)}; break;
+        default: e = {'M', int(near.x) + uniform(-15, 15), uniform(0, 380)}; break;
+        }
+        play(c, {e});
+        ASSERT_TRUE(in_order(c)) << "step " << step << ": " << e.what << " (" << e.x << ", " << e.y << ")";
+        if (c.spline.points.size() > 24)   // keep the curve small enough to crowd
+            c.reset();
+    }
 }

@@ -284,10 +284,16 @@ TEST(VolumeEditor, UndoReloadAndCloseResetThreePanels)
     EXPECT_EQ(e.iso()->iso_value, 0);
     EXPECT_EQ(e.iso()->value_control.label->text(), "IsoSurface Value:\t0");
     EXPECT_EQ(e.iso()->quality_control.label->text(), "IsoSurface Quality:\t100%");
+    EXPECT_EQ(e.iso()->quality_control.slider->value(), 100);
+    EXPECT_EQ(e.iso()->value_control.slider->value(), 0);
     EXPECT_EQ(e.f()->kernel_size, 1);
     EXPECT_FLOAT_EQ(e.f()->sigma, 0.1f);
     EXPECT_EQ(e.f()->size_control.label->text(), "Kernel Size:\t1");
     EXPECT_EQ(e.f()->sigma_control.label->text(), "Sigma Size:\t0.1");
+    // The sliders stand where the labels say: sigma 0.1 is below the
+    // sigma slider's range, which stops at its lowest position, 1.
+    EXPECT_EQ(e.f()->size_control.slider->value(), 0);
+    EXPECT_EQ(e.f()->sigma_control.slider->value(), 1);
     EXPECT_TRUE(e.f()->manual_all->isChecked());
     EXPECT_FALSE(e.f()->auto_sigma->isChecked());
     EXPECT_FALSE(e.f()->auto_size->isChecked());

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,9 @@ TEST(LineSegmentFile, MalformedFilesStayAligned)
          "POINTS: 9 9 9\nNAME: a\nCOLOUR: 0 0 1\nPOINTS: 1 1 1\nNAME: b\n", {"a", "b"}, {2, 0}, {0, 1}},
         {"points without any name", "POINTS: 1 2 3\nPOINTS: 4 5 6\n", {}, {}, {}},
         {"two colours: the last counts", "NAME: a\nCOLOUR: 0.2 0 0\nCOLOUR: 0.7 0 0\n", {"a"}, {0}, {0.7f}},
+        // Colours are 0..1: a line shown or edited with 1.5 would turn black.
+        {"colours outside 0..1", "NAME: a\nCOLOUR: 1.5 0.5 0\nNAME: b\nCOLOUR: -0.5 2 1\n", {"a", "b"}, {0, 0},
+         {1, 0}},
         {"records that do not parse", "NAME: a\nPOINTS: 1 2\nCOLOUR: x y z\nXYZ\n\nPOINTS: 1 2 3 4\n",
          {"a"}, {1}, {1}},
         {"Windows line ends", "NAME: a\r\nCOLOUR: 0 0 1\r\nPOINTS: 1 2 3\r\n", {"a"}, {1}, {0}},
@@ -121,6 +125,8 @@ TEST(LineSegmentFile, MalformedFilesStayAligned)
             EXPECT_EQ(o.names[i].toStdString(), c.names[i]);
             EXPECT_EQ(o.lines[i].size(), c.points[i]);
             EXPECT_FLOAT_EQ(o.colours[i].x, c.red[i]);
+            EXPECT_GE(std::min({o.colours[i].x, o.colours[i].y, o.colours[i].z}), 0.0f);
+            EXPECT_LE(std::max({o.colours[i].x, o.colours[i].y, o.colours[i].z}), 1.0f);
             EXPECT_FLOAT_EQ(o.lengths[i], o.line_length(int(i)));
         }
     }
