@@ -12,6 +12,7 @@
 
 #include "QtGLWidget.h"
 #include "QtSliceFrame.h"
+#include "SaveFileCommit.h"
 
 namespace {
 
@@ -228,19 +229,21 @@ bool QtGLObjectWindow::saveimageEvent(QString name, int source)
         return false;
     if (name.size() < 4 || name.at(name.size() - 4) != QLatin1Char('.'))
         name += QStringLiteral(".png");
-    QPixmap picture;
+    QImage picture;
     switch (source) {
     case 1:
         // Whatever the last frame left in the buffer; nothing is drawn first.
         if (view->make_gl_current())
-            picture = QPixmap::fromImage(view->renderer.grab_frame());
+            picture = view->renderer.grab_frame();
         break;
-    case 2: picture = xy_pixmap; break;
-    case 3: picture = xz_pixmap; break;
-    case 4: picture = yz_pixmap; break;
+    case 2: picture = xy_pixmap.toImage(); break;
+    case 3: picture = xz_pixmap.toImage(); break;
+    case 4: picture = yz_pixmap.toImage(); break;
     default: return false;
     }
-    return !picture.isNull() && picture.save(name, "PNG");
+    // Whole or not at all: a full disk never leaves a cut file in place of
+    // an older one.
+    return save_image_whole(picture, name, "PNG");
 }
 
 void QtGLObjectWindow::levelofdelailEvent(int n)

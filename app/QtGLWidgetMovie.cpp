@@ -7,8 +7,6 @@
 #include <cstdio>
 
 #include <QDir>
-#include <QPixmap>
-#include <QSaveFile>
 
 #include "ListDomain.h"
 #include "SaveFileCommit.h"
@@ -54,14 +52,8 @@ bool QtGLWidget::save_movie_frame(int n)
     draw_now();
     if (!make_gl_current() || !movie_directory_ready())
         return false;
-    const QPixmap picture = QPixmap::fromImage(renderer.grab_frame());
-    if (picture.isNull())
-        return false;
     // Whole or not at all: a frame cut short never replaces an older one.
-    QSaveFile file(movie_frame_name(n));
-    if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "BMP"))
-        return false;
-    return flush_and_commit(file);
+    return save_image_whole(renderer.grab_frame(), movie_frame_name(n), "BMP");
 }
 
 int QtGLWidget::movie_rotate(int axis, int max, int& counter, int step)

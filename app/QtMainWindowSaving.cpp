@@ -28,9 +28,11 @@ void QtMainWindow::saveraw_event()
     QtGLWidget* v = view();
     const QString name = QFileDialog::getSaveFileName(this, QString(), "data", "*.dat");
     status->showMessage("Saving RAW Volume...", 1000);
-    report_save(!name.isEmpty() && v->volio.save_RAW(name));
-    // Saved or not, a later reload returns to this volume.
-    if (v->working.has_voxels())
+    const bool written = !name.isEmpty() && v->volio.save_RAW(name);
+    report_save(written);
+    // A later reload returns to the volume last written; a cancelled or
+    // failed save keeps the reload point where it was.
+    if (written && v->working.has_voxels())
         v->loaded = v->working;
     v->update();
     update();

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QSaveFile>
 
 namespace {
@@ -79,4 +80,14 @@ bool commit_pair(QSaveFile& first, QSaveFile& second)
         return false;
     }
     return true;
+}
+
+bool save_image_whole(const QImage& picture, const QString& name, const char* format)
+{
+    if (picture.isNull())
+        return false;
+    QSaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, format))
+        return false;   // the temporary goes with `file`
+    return flush_and_commit(file);
 }

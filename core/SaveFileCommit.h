@@ -1,6 +1,8 @@
 #pragma once
 
+class QImage;
 class QSaveFile;
+class QString;
 
 // Commits a QSaveFile only when everything written to it reached its
 // temporary. QSaveFile::commit writes out what it still buffers (every
@@ -15,3 +17,9 @@ bool flush_and_commit(QSaveFile& file);
 // committed, the file that `first` replaced is put back, so that a failure
 // leaves the old pair whole. False when either was not committed.
 bool commit_pair(QSaveFile& first, QSaveFile& second);
+
+// Writes `picture` in `format` (a Qt image format name such as "PNG")
+// through a temporary that replaces `name` only when the whole picture was
+// written: a failure leaves an existing file as it was. False for a null
+// picture (nothing is written) and for any failure.
+bool save_image_whole(const QImage& picture, const QString& name, const char* format);

@@ -2,6 +2,9 @@
 // snapshots and the movie chooser, driven through their slots with the
 // dialogs answered as a person would.
 #include <cstring>
+#include <functional>
+#include <optional>
+#include <utility>
 #include <set>
 
 #include <QDir>
@@ -13,6 +16,8 @@
 #include <QtTest>
 #include <gtest/gtest.h>
 
+#include "FileBytes.h"
+#include "FileSizeLimit.h"
 #include "MainWindowDriver.h"
 #include "SyntheticVolumes.h"
 
@@ -73,7 +78,7 @@ protected:
 
 } // namespace
 
-TEST_F(MainWindowSave, RawSaveReloadsByteForByteAndAlwaysCommitsTheWorkingVolume)
+TEST_F(MainWindowSave, RawSaveReloadsByteForByteAndMovesTheReloadPointOnlyWhenWritten)
 {
     // An edit that only the working volume holds.
     v->working.voxels[100] ^= 0x5A;
@@ -93,25 +98,88 @@ TEST_F(MainWindowSave, RawSaveReloadsByteForByteAndAlwaysCommitsTheWorkingVolume
     window->openraw_event();
     EXPECT_TRUE(same_grid_bytes(v->working, edited));
 
-    // Cancelled: "Error Saving", and still loaded = working.
+    // Nothing written (the dialog cancelled, a folder that does not exist):
+    // "Error Saving", and a reload still returns to the last written volume.
     v->working.voxels[7] ^= 0x11;
-    {
-        StatusLog log(window->status);
-        driver.then(ModalDriver::cancel());
-        window->saveraw_event();
-        EXPECT_EQ(outcome(log, "Saving RAW Volume..."), std::vector<QString>{"Error Saving"});
-    }
-    EXPECT_TRUE(same_voxels(v->loaded, v->working));
-
-    // A file that cannot be written: "Error Saving", the program and the volume go on.
+    const Volume reload_point = v->loaded;
     const Volume shown = v->working;
-    {
+    ASSERT_FALSE(same_voxels(reload_point, shown));
+    for (const ModalDriver::Step& answer :
+         {ModalDriver::cancel(), ModalDriver::choose_file(dir.path() + "/missing/sub/x.dat")}) {
         StatusLog log(window->status);
-        driver.then(ModalDriver::choose_file(dir.path() + "/missing/sub/x.dat"));
+        driver.then(answer);
         window->saveraw_event();
         EXPECT_EQ(outcome(log, "Saving RAW Volume..."), std::vector<QString>{"Error Saving"});
+        EXPECT_TRUE(same_voxels(v->loaded, reload_point));
+        EXPECT_TRUE(same_voxels(v->working, shown));
     }
-    EXPECT_TRUE(same_voxels(v->working, shown));
+}
+
+// A full disk, reproduced by a file-size limit that holds only while the
+// file is written: the snapshot and the RAW pair report "Error Saving",
+// never "Done"; the files of those names keep their old bytes, no
+// temporary is left beside them, and the reload point stays where it was.
+TEST_F(MainWindowSave, SavesOnAFullDiskKeepTheOldFilesAndTheReloadPoint)
+{
+    const QString shot = dir.path() + "/shot.png";
+    const QString pair = dir.path() + "/pair.dat";
+    ASSERT_TRUE(write_raw_pair(pair.toStdString(), 8, 8, 8, 1, std::vector<unsigned char>(512, 9)));
+    QImage old_picture(32, 16, QImage::Format_RGB32);
+    old_picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(old_picture.save(shot, "PNG"));
+    const QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    const QByteArray old_shot = read_file_bytes(shot);
+    const QByteArray old_header = read_file_bytes(pair);
+    const QByteArray old_data = read_file_bytes(dir.path() + "/pair.raw");
+
+    v->working.voxels[100] ^= 0x5A;
+    const Volume reload_point = v->loaded;
+    const Volume shown = v->working;
+    ASSERT_FALSE(same_voxels(reload_point, shown));
+
+    const struct {
+        const char* name;
+        QString file;
+        const char* saving;
+        std::function<void()> save;
+    } cases[] = {
+        {"PNG snapshot", shot, "Saving PNG image...",
+         [&] {
+             driver.then(ModalDriver::press("RENDERING"));
+             window->saveImage_event();
+         }},
+        {"RAW volume", pair, "Saving RAW Volume...", [&] { window->saveraw_event(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StatusLog log(window->status);
+        // The limit starts once the file dialog has gone (it keeps its own
+        // settings) and ends with the command.
+        std::optional<FileSizeLimit> limit;
+        const QMetaObject::Connection start = QObject::connect(
+            window->status, &QStatusBar::messageChanged, window->status, [&](const QString& m) {
+                if (m == c.saving && !limit)
+                    limit.emplace(150);
+            });
+        driver.then([&c](QWidget* w) {
+            // The name is taken as a person confirms "replace it?" with Yes.
+            if (auto* d = qobject_cast<QFileDialog*>(w))
+                d->setOption(QFileDialog::DontConfirmOverwrite);
+            ModalDriver::choose_file(c.file)(w);
+        });
+        c.save();
+        QObject::disconnect(start);
+        ASSERT_TRUE(limit && limit->ok());
+        limit.reset();
+
+        EXPECT_EQ(outcome(log, c.saving), std::vector<QString>{"Error Saving"});
+        for (const auto& [file, bytes] : {std::pair{shot, old_shot}, std::pair{pair, old_header},
+                                           std::pair{dir.path() + "/pair.raw", old_data}})
+            EXPECT_TRUE(read_file_bytes(file) == bytes) << file.toStdString() << " changed";
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), files);
+        EXPECT_TRUE(same_voxels(v->loaded, reload_point));
+        EXPECT_TRUE(same_voxels(v->working, shown));
+    }
 }
 
 TEST_F(MainWindowSave, ObjWithoutASurfaceWritesNothing)

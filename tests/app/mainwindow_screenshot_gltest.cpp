@@ -1,9 +1,16 @@
 // The running program on the sample volume, grabbed as a screenshot: the 3D
-// view and the three slice views must show something.
+// view and the three slice views must show something, and keep showing it
+// while a modal dialog is open.
 #include <cstdlib>
+#include <memory>
 #include <set>
 
+#include <QAction>
+#include <QGuiApplication>
 #include <QImage>
+#include <QMenu>
+#include <QPainter>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <gtest/gtest.h>
@@ -57,6 +64,107 @@ TEST(MainWindowScreenshot, SampleVolumeFillsTheViews)
     for (QtSliceFrame* f : {c->xy_frame, c->xz_frame, c->yz_frame})
         EXPECT_GT(distinct_colours(shot, area_of(f, window)), 4) << f->objectName().toStdString();
     delete window;
+}
+
+// What the X server shows in `area` (global coordinates): the pixels on
+// the screen, not a picture the widget would draw anew for a grab.
+QImage screen_pixels(const QRect& area)
+{
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+QAction* menu_action(QMenu* menu, const QString& text)
+{
+    for (QAction* a : menu->actions())
+        if (a->text() == text)
+            return a;
+    return nullptr;
+}
+
+// Waits until the screen shows `expected` in `area` (global coordinates),
+// outside `covered`; false when it never does. A repaint after an exposure
+// may take a moment under load; a lost picture never comes back.
+bool screen_shows(const QRect& area, const QImage& expected, const QRect& covered = QRect())
+{
+    const auto blanked = [&](QImage picture) {
+        QPainter painter(&picture);
+        painter.fillRect(covered.translated(-area.topLeft()), Qt::magenta);
+        painter.end();
+        return picture;
+    };
+    const QImage wanted = blanked(expected);
+    QImage shown;
+    const bool same = wait_until([&] { return (shown = blanked(screen_pixels(area))) == wanted; }, 5000);
+    if (!same) {
+        const QByteArray out = qgetenv("LUMIGRAIN_TEST_OUTPUT");
+        shown.save((out.isEmpty() ? QString(".") : QString(out)) + "/ViewWithDialog.png");
+    }
+    return same;
+}
+
+// A modal dialog over the main window must not take the volume off the 3D
+// view: the screen shows the same picture before the dialog, while it is up
+// (where it leaves the view uncovered; then moved aside, so that the whole
+// view is uncovered and exposed again), and after it.
+TEST(MainWindowScreenshot, TheViewKeepsItsPictureWhileAModalDialogIsOpen)
+{
+    QTemporaryDir dir;
+    const QString header = dir.path() + "/sample.dat";
+    ASSERT_TRUE(write_raw_pair(header.toStdString(), 64, 56, 48, 4,
+                               make_synthetic_data(SyntheticKind::SphereShells, 64, 56, 48, 4)));
+    QtMainWindow* window = nullptr;
+    ASSERT_TRUE(open_main_window(window, header));
+    std::unique_ptr<QtMainWindow> owner(window);
+    QtGLWidget* v = window->view();
+    ASSERT_TRUE(wait_until([&] { return v->backup.has_voxels(); }));
+    const QRect view_area(v->mapToGlobal(QPoint(0, 0)), v->size());
+
+    // The picture has settled once two grabs in a row agree.
+    QImage before = screen_pixels(view_area);
+    ASSERT_TRUE(wait_until([&] {
+        const QImage now = screen_pixels(view_area);
+        const bool settled = now == before && distinct_colours(now, now.rect()) > 8;
+        before = now;
+        return settled;
+    }));
+
+    const struct {
+        QMenu* menu;
+        const char* entry;
+        const char* dialog;
+    } cases[] = {
+        {window->viewing_menu, "Background Colour", "QColorDialog"},
+        {window->import_menu, "&RAW Volume", "QFileDialog"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        QAction* entry = menu_action(c.menu, c.entry);
+        ASSERT_NE(entry, nullptr);
+        ModalDriver driver;
+        bool around = false, aside = false;
+        QRect covered;
+        QString seen;
+        driver.then([&](QWidget* dialog) {
+            seen = dialog->metaObject()->className();
+            covered = dialog->frameGeometry();
+            if (QTest::qWaitForWindowExposed(dialog, 30000))
+                QTest::qWait(200);   // the focus and activation changes repaint the window
+            around = screen_shows(view_area, before, covered);
+            // Beside the main window, on the free part of the screen.
+            dialog->move(window->frameGeometry().right() + 20, 0);
+            aside = screen_shows(view_area, before);
+            static_cast<QDialog*>(dialog)->reject();
+        });
+        entry->trigger();
+        ASSERT_EQ(seen, c.dialog);
+        ASSERT_TRUE(covered.intersects(view_area));
+        EXPECT_TRUE(around) << "around the dialog";
+        EXPECT_TRUE(aside) << "with the dialog moved aside";
+        EXPECT_TRUE(screen_shows(view_area, before)) << "after the dialog";
+    }
 }
 
 } // namespace
