@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -206,11 +207,6 @@ bool VolIO::load_RAW(const QString& path, int mode)
 
     const int zoff = (loaded.texdepth - res[2]) / 2;
     const std::size_t plane = std::size_t(loaded.texwidth) * std::size_t(loaded.texheight) * 4;
-    if (zero_padding) {
-        std::memset(loaded.voxels, 0, std::size_t(zoff) * plane);
-        const std::size_t above = std::size_t(zoff + res[2]) * plane;
-        std::memset(loaded.voxels + above, 0, loaded.byte_count() - above);
-    }
     const int fd = ::fileno(file.get());
     const std::size_t slice_bytes = header.slice_bytes();
     // RGBA data that fills the grid's slices is read straight into the block.
@@ -218,16 +214,20 @@ bool VolIO::load_RAW(const QString& path, int mode)
                         && res[1] == loaded.texheight;
     // Slices are read and converted in batches, each slice by one thread
     // with its own reads at its own offset; the dialog is stepped and
-    // polled for every slice before its batch. A batch holds at least 32 MB
-    // of the file (the end of each batch waits for its slowest slice), and
-    // at least eight slices a thread.
-    const int batch = int(std::max<std::size_t>(std::size_t(8) * std::size_t(omp_get_max_threads()),
-                                                (std::size_t(32) << 20) / std::max<std::size_t>(slice_bytes, 1)));
+    // polled for every slice before its batch, and so only between batches.
+    // The first batch holds one slice a thread; each next one is sized from
+    // the pace of the last to take about 100 ms, so that the dialog shows
+    // and answers within a fraction of a second however fast the file reads.
+    // It holds at least one slice a thread (the end of each batch waits for
+    // its slowest slice) and at most four times the last batch.
+    const int threads = std::max(1, omp_get_max_threads());
+    int batch = threads;
     int done = 0;
     bool failed = false;
     {
         auto progress = open_progress_dialog("Loading RAW Volume...", res[2]);
         while (done < res[2] && !failed) {
+            const auto batch_start = std::chrono::steady_clock::now();
             int end = std::min(res[2], done + batch);
             for (int s = done; s < end; ++s) {
                 show_progress(zoff + s, zoff + res[2]);
@@ -253,6 +253,9 @@ bool VolIO::load_RAW(const QString& path, int mode)
                     }
                 }
             }
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - batch_start).count();
+            batch = std::clamp(int(double(end - done) * 100.0 / std::max(ms, 1.0)), threads, 4 * batch);
             done = end;
             if (cancelled)
                 break;
@@ -262,9 +265,14 @@ bool VolIO::load_RAW(const QString& path, int mode)
         std::printf("ERROR: reading RAW data file %s failed\n", QFile::encodeName(data_path).constData());
         return fail("reading " + data_name + " failed");
     }
-    // Slices a cancel left unread hold zeros, as in a new block.
-    if (zero_padding && done < res[2])
-        std::memset(loaded.voxels + std::size_t(zoff + done) * plane, 0, std::size_t(res[2] - done) * plane);
+    // The padding, and slices a cancel left unread, hold zeros as in a new
+    // block. Zeroed after the reads, so that the dialog's first poll comes
+    // at once: zeroing fresh memory may take a while.
+    if (zero_padding) {
+        std::memset(loaded.voxels, 0, std::size_t(zoff) * plane);
+        const std::size_t unread = std::size_t(zoff + done) * plane;
+        std::memset(loaded.voxels + unread, 0, loaded.byte_count() - unread);
+    }
     file.reset();
     std::printf("\n");
 

@@ -499,6 +499,24 @@ TEST_F(VolIOTest, CancelKeepsTheSlicesReadSoFar)
         EXPECT_EQ(voxel(volume, 15, 15, z).a, z < 14 ? 255 : 0) << "slice " << z;
 }
 
+// Blocks of 8 MB and more are kept for the next volume of that size: a
+// load into one that held another volume still leaves zeros in the padding
+// and in the slices a cancel left unread.
+TEST_F(VolIOTest, CancelledLoadIntoAReusedBlockZeroesWhatItDidNotRead)
+{
+    ASSERT_TRUE(write_raw_pair(path("full.dat"), 128, 128, 128, 1, std::vector<unsigned char>(128 * 128 * 128, 255)));
+    ASSERT_TRUE(write_raw_pair(path("part.dat"), 100, 100, 100, 1, std::vector<unsigned char>(100 * 100 * 100, 200)));
+    ASSERT_TRUE(io.load_RAW(qpath("full.dat"), CHANNEL_RGBA));
+    ASSERT_TRUE(io.load_RAW(qpath("full.dat"), CHANNEL_RGBA));   // gives the first block back
+    hooks.cancel_after = 3;
+    ASSERT_TRUE(io.load_RAW(qpath("part.dat"), CHANNEL_RGBA));
+    ASSERT_EQ(volume.texdepth, 128);
+    for (int z = 0; z < 128; ++z) {   // the data's slices sit at z 14..113; 14..16 are read
+        EXPECT_EQ(voxel(volume, 64, 64, z).a, z >= 14 && z < 17 ? 200 : 0) << "slice " << z;
+        EXPECT_EQ(voxel(volume, 2, 64, z).a, 0) << "slice " << z;
+    }
+}
+
 TEST_F(VolIOTest, FindsFilesByUtf8NameAndEitherCase)
 {
     struct Case {
