@@ -293,6 +293,8 @@ TEST_F(MainWindowLoad, FailedLoadsSayWhyAndLeaveThePreviousVolume)
          error + " the folder noimages holds no .png or .bmp files", "WARNING: No files found in directory. \n"},
         {"folder whose first image is corrupt", [&] { menu_load_folder(driver, bad_folder); },
          error + " a.png cannot be read as PNG", "WARNING: Could not open a file. \n"},
+        {"green over a volume of another grid", [&] { menu_load_raw(driver, small_header, "G"); },
+         error + " a 32x32x32 grid cannot be laid over the 64x32x32 volume", ""},
         {"channel chooser closed",
          [&] {
              driver.then(ModalDriver::choose_file(small_header));
