@@ -272,6 +272,7 @@ TEST_F(MainWindowLoad, FailedLoadsSayWhyAndLeaveThePreviousVolume)
     ASSERT_TRUE(write_file((no_images + "/readme.txt").toStdString(), std::string("x")));
     ASSERT_TRUE(write_file((bad_folder + "/a.png").toStdString(), std::string("not a png")));
     ASSERT_TRUE(write_file((dir.path() + "/notes.txt").toStdString(), std::string("x")));
+    ASSERT_TRUE(write_file((dir.path() + "/junk.wlz").toStdString(), std::string("not a Woolz object")));
 
     const QString error = "Error Loading, Error with Data!";
     struct Case {
@@ -319,6 +320,8 @@ TEST_F(MainWindowLoad, FailedLoadsSayWhyAndLeaveThePreviousVolume)
         {"dropped header without data", [&] { drop(no_data); }, "Dropped file ignored: nodata.raw does not exist", ""},
         {"dropped truncated data file", [&] { drop(dir.path() + "/short.raw"); },
          error + " short.raw holds 999 bytes; the header needs 1000", ""},
+        {"dropped file that is no Woolz volume", [&] { drop(dir.path() + "/junk.wlz"); },
+         error + " junk.wlz holds no Woolz 3D grey-value volume", ""},
         {"command-line name that does not exist",
          [&] {
              v->working.file_name = dir.path() + "/missing.dat";
