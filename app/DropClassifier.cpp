@@ -17,20 +17,33 @@ DropTarget classify_drop(const QString& name)
     return {};
 }
 
-bool drop_files_exist(const DropTarget& target)
+namespace {
+
+// Why `path` is not a file to read; empty when it is one.
+QString not_a_file(const QString& path)
 {
-    auto is_file = [](const QString& p) { return QFileInfo(p).isFile(); };
+    const QFileInfo f(path);
+    if (f.isFile())
+        return QString();
+    return f.fileName() + (f.exists() ? " is not a file" : " does not exist");
+}
+
+} // namespace
+
+QString drop_refusal(const QString& name, const DropTarget& target)
+{
     switch (target.kind) {
     case DropKind::Woolz:
-        return is_file(target.path);
+        return not_a_file(target.path);
     case DropKind::Raw: {
-        if (!is_file(target.path))
-            return false;
+        const QString header = not_a_file(target.path);
+        if (!header.isEmpty())
+            return header;
         const QString stem = target.path.left(target.path.size() >= 3 ? target.path.size() - 3 : 0);
-        return is_file(stem + "raw") || is_file(stem + "RAW");
+        return not_a_file(stem + "RAW").isEmpty() ? QString() : not_a_file(stem + "raw");
     }
     case DropKind::None:
         break;
     }
-    return false;
+    return QFileInfo(name).fileName() + " is not a RAW or Woolz volume";
 }

@@ -16,6 +16,8 @@ struct DropTarget {
 // ".dat"; ".wlz"/".WLZ" is a Woolz file; anything else is not loaded.
 DropTarget classify_drop(const QString& name);
 
-// True when the files the target needs exist: a Woolz file, or a RAW
-// header with its data file beside it (".raw" or ".RAW").
-bool drop_files_exist(const DropTarget& target);
+// Why a dropped file is not loaded ("notes.txt is not a RAW or Woolz
+// volume", "vol.raw does not exist"), naming files without their folders;
+// empty when it is loaded: a Woolz file, or a RAW header with its data file
+// beside it (".raw" or ".RAW").
+QString drop_refusal(const QString& name, const DropTarget& target);

@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QString>
 
 #include "CoreHooks.h"
 
@@ -14,14 +15,24 @@ class QWidget;
 // load: reading, converting, building textures, refreshing the views.
 // While it lives, every progress dialog that the loaders and the renderer
 // open becomes a stage of this one dialog (its label, count and "Cancel",
-// which still ends only that stage), and the dialog shows as soon as the
-// load has run for show_after_ms, so a long load is never a frozen window.
+// which still ends only that stage), and the dialog shows once the load has
+// run for show_after_ms, so a long load is never a frozen window.
+//
+// The dialog exists only while it is shown: nothing of it is left to open
+// later. A warning box that a loader opens ends it first, so no progress
+// box ever stands over a warning or outlives the load.
 class LoadProgress {
 public:
-    // Milliseconds from the start of the load to the dialog.
+    // Milliseconds from the start of the load to the dialog: late enough
+    // that a load that is over at once shows none, early enough that the
+    // dialog is on screen within half a second of the start.
     static int show_after_ms;
 
-    explicit LoadProgress(QWidget* owner);
+    // What becomes of a loader's warning box: shown as it comes, or
+    // withheld, for a caller that shows one box of its own with the reason.
+    enum class Warnings { Shown, Withheld };
+
+    explicit LoadProgress(QWidget* owner, Warnings warnings = Warnings::Shown);
     ~LoadProgress();
     LoadProgress(const LoadProgress&) = delete;
     LoadProgress& operator=(const LoadProgress&) = delete;
@@ -36,13 +47,22 @@ public:
     // One step of the current stage; true when the stage was cancelled.
     bool step(int value);
 
+    // The load has failed: the dialog goes and does not come back.
+    void end();
+
 private:
     QElapsedTimer clock_;
     qint64 last_events_ms_ = 0;
     QPointer<QWidget> owner_;
     std::unique_ptr<QProgressDialog> dialog_;
-    std::function<std::unique_ptr<ProgressSink>(const QString&, int)> replaced_;
-    bool shown_ = false;
+    CoreHooks replaced_;
+    Warnings warnings_;
+    bool ended_ = false;
+    // The current stage, for a dialog created in the middle of it.
+    QString label_;
+    int total_ = 1;
+    int value_ = 0;
 
+    void create_dialog();
     void process_events();
 };

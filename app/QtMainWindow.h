@@ -183,8 +183,9 @@ private:
     // The shared procedure of the three open commands.
     enum class OpenKind { Raw, Slices, Woolz };
     void open_volume(OpenKind kind);
-    void load_failed();
+    void load_failed(const QString& reason);
     void refresh_after_menu_load(LoadProgress& progress);
+    void refresh_after_command_line_load(LoadProgress& progress);
 
     // "Done" then "Ready" for a file written, else "Error Saving".
     void report_save(bool written);

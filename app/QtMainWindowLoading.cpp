@@ -9,6 +9,7 @@
 #include <QStatusBar>
 
 #include "Chooser.h"
+#include "CoreHooks.h"
 #include "DropClassifier.h"
 #include "LoadProgress.h"
 #include "QtGLObjectWindow.h"
@@ -16,6 +17,18 @@
 #include "QtVolumeEditorDialogue.h"
 
 namespace {
+
+const char* const kErrorWithData = "Error Loading, Error with Data!";
+
+// How long a status message that adds `added` to a text of its own stays:
+// the 4 s the short text alone has, in which the eye finds the status bar,
+// and 80 ms a character of what was added (12.5 characters a second, a slow
+// reading pace: the reasons are file names and numbers, read with care). A
+// reason of 60 characters stays 8.8 s.
+int reading_time_ms(const QString& added)
+{
+    return 4000 + 80 * int(added.size());
+}
 
 // A failed load keeps the working volume's name and type as they were.
 struct RecordedName {
@@ -35,10 +48,14 @@ void QtMainWindow::openraw_event() { open_volume(OpenKind::Raw); }
 void QtMainWindow::openImage_event() { open_volume(OpenKind::Slices); }
 void QtMainWindow::openwlz_event() { open_volume(OpenKind::Woolz); }
 
-void QtMainWindow::load_failed()
+// The reason, when the loader gave one, follows the fixed text.
+void QtMainWindow::load_failed(const QString& reason)
 {
     channel_choice = 0;
-    status->showMessage("Error Loading, Error with Data!", 4000);
+    if (reason.isEmpty())
+        status->showMessage(kErrorWithData, 4000);
+    else
+        status->showMessage(QString(kErrorWithData) + " " + reason, reading_time_ms(reason));
 }
 
 void QtMainWindow::open_volume(OpenKind kind)
@@ -75,7 +92,7 @@ void QtMainWindow::open_volume(OpenKind kind)
 
     openImagechannelmsgbox_event();
     if (channel_choice == 0) {
-        status->showMessage("Error Loading, Error with Data!", 4000);
+        status->showMessage(kErrorWithData, 4000);
         return;
     }
     // The chooser leaves the screen before the load holds the program.
@@ -90,8 +107,9 @@ void QtMainWindow::open_volume(OpenKind kind)
     case OpenKind::Woolz: ok = v->volio.load_WLZ(name, channel_choice); break;
     }
     if (!ok) {
+        progress.end();
         before.restore(v->working);
-        load_failed();
+        load_failed(v->volio.last_error);
         return;
     }
     // The loaders record their own name; the menu's name and type stand.
@@ -149,11 +167,25 @@ void QtMainWindow::arc_mode_slot()
 {
     QtGLWidget* v = view();
     emit load_begins_signal();
-    LoadProgress progress(this);
-    if (!v->volio.load_RAW(v->working.file_name, CHANNEL_RGBA)) {
-        load_failed();
-        return;
+    {
+        // The loader's own box would say only "No volume loaded.": the one
+        // below adds why.
+        LoadProgress progress(this, LoadProgress::Warnings::Withheld);
+        if (v->volio.load_RAW(v->working.file_name, CHANNEL_RGBA)) {
+            refresh_after_command_line_load(progress);
+            return;
+        }
     }
+    // Named on the command line, the volume has no dialog to fail in: the
+    // window says that it was not loaded, and why.
+    const QString reason = v->volio.last_error;
+    show_warning_box("WARNING", "No volume loaded. \n" + reason);
+    load_failed(reason);
+}
+
+void QtMainWindow::refresh_after_command_line_load(LoadProgress& progress)
+{
+    QtGLWidget* v = view();
     volume_editor->reset_tabs();
     v->isosurface.clear();
     v->renderer.slice_count = v->working.texwidth;
@@ -180,14 +212,14 @@ void QtMainWindow::dragndrop_slot(QString name)
         return;
     const DropTarget target = classify_drop(name);
     const QByteArray local = QFile::encodeName(name);
-    if (target.kind == DropKind::None) {
-        std::printf("Dropped file %s is not a RAW or Woolz volume: ignored\n", local.constData());
+    const QString refusal = drop_refusal(name, target);
+    if (!refusal.isEmpty()) {
+        if (target.kind == DropKind::None)
+            std::printf("Dropped file %s is not a RAW or Woolz volume: ignored\n", local.constData());
+        else
+            std::printf("Dropped file %s: the volume's files are missing: ignored\n", local.constData());
         std::fflush(stdout);
-        return;
-    }
-    if (!drop_files_exist(target)) {
-        std::printf("Dropped file %s: the volume's files are missing: ignored\n", local.constData());
-        std::fflush(stdout);
+        status->showMessage("Dropped file ignored: " + refusal, reading_time_ms(refusal));
         return;
     }
 
@@ -208,8 +240,9 @@ void QtMainWindow::dragndrop_slot(QString name)
         }
     }
     if (!ok) {
+        progress.end();
         before.restore(v->working);
-        load_failed();
+        load_failed(v->volio.last_error);
         return;
     }
 

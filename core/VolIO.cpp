@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,7 @@
 
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -110,30 +112,58 @@ void VolIO::fit_texture_size()
     volume->texdepth = fit_side(volume->texdepth, limit);
 }
 
+bool VolIO::fail(const QString& why)
+{
+    last_error = why;
+    return false;
+}
+
+QString shown_file_name(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.fileName().isEmpty())
+        return info.fileName();
+    return QDir(path).dirName();
+}
+
 bool VolIO::load_RAW(const QString& path, int mode)
 {
+    last_error.clear();
     if (!volume)
-        return false;
+        return fail("there is no volume to load into");
 
+    // A folder opens for reading but yields no lines.
+    const QFileInfo header_info(path);
+    const QString header_name = shown_file_name(path);
+    if (header_info.isDir())
+        return fail(header_name + " is a folder, not a .dat header");
     RawHeader header;
     if (!header.read(local_name(path)))
-        return false;
+        return fail(header_name + (header_info.exists() ? " cannot be read" : " does not exist"));
 
     // Everything is checked before the working volume is touched: a failed
     // load leaves it, and the scale, as they were.
     const int res[3] = {header.resx, header.resy, header.resz};
-    if (res[0] == 0 || res[1] == 0 || res[2] == 0)
-        return false;
+    if (res[0] == 0 || res[1] == 0 || res[2] == 0) {
+        if (header_info.size() == 0)
+            return fail(header_name + " is empty");
+        if (header_name.endsWith(".raw", Qt::CaseInsensitive))
+            return fail(header_name + " is a data file, not a .dat header");
+        return fail(header_name + " has no \"Resolution:\" line of three non-zero sizes");
+    }
     const int limit = max_3d_texture_size();
     for (int side : res)
         if (side < 0 || side > limit) {
             std::printf("ERROR: RAW resolution %d %d %d is outside 1..%d\n", res[0], res[1], res[2], limit);
-            return false;
+            return fail(QString("RAW resolution %1 %2 %3 in %4 is outside 1..%5")
+                            .arg(res[0]).arg(res[1]).arg(res[2]).arg(header_name).arg(limit));
         }
     const int bpv = RawHeader::bytes_per_voxel(header.channels);
     if (bpv == 0) {
         std::printf("ERROR: RAW header gives %d channels; 1, 4 or 6 are read\n", header.channels);
-        return false;
+        return fail(QString("RAW header %1 gives %2 channels; 1, 4 or 6 are read")
+                        .arg(header_name)
+                        .arg(header.channels));
     }
 
     Volume loaded;
@@ -141,21 +171,26 @@ bool VolIO::load_RAW(const QString& path, int mode)
     loaded.texheight = fit_side(res[1], limit);
     loaded.texdepth = fit_side(res[2], limit);
 
-    if (!load_grid_fits(loaded, *volume, mode))
-        return false;
+    QString why;
+    if (!load_grid_fits(loaded, *volume, mode, &why))
+        return fail(why);
 
     const QString data_path = raw_data_path(path);
+    const QFileInfo data_info(data_path);
+    const QString data_name = shown_file_name(data_path);
     FilePtr file(std::fopen(QFile::encodeName(data_path).constData(), "rb"));
     if (!file) {
         show_warning_box("WARNING", "No volume loaded. \n");
-        return false;
+        return fail(data_name + (data_info.exists() ? " cannot be opened" : " does not exist"));
     }
     const std::int64_t needed = std::int64_t(res[0]) * res[1] * res[2] * bpv;
-    const std::int64_t present = QFileInfo(data_path).size();
+    const std::int64_t present = data_info.size();
+    if (data_info.isDir())
+        return fail(data_name + " is a folder, not a data file");
     if (present < needed) {
         std::printf("ERROR: RAW data file %s holds %lld bytes; the header needs %lld\n",
                     QFile::encodeName(data_path).constData(), (long long)present, (long long)needed);
-        return false;
+        return fail(QString("%1 holds %2 bytes; the header needs %3").arg(data_name).arg(present).arg(needed));
     }
 
     // Modes 1 and 4 write all four bytes of every data voxel: their new
@@ -163,7 +198,7 @@ bool VolIO::load_RAW(const QString& path, int mode)
     const bool writes_all = mode == CHANNEL_RED || mode == CHANNEL_RGBA;
     const bool fresh = channel_mode_replaces(*volume, mode);
     if (!start_load_block(loaded, *volume, mode, !writes_all))
-        return false;
+        return fail(no_memory_for(loaded));
     const bool zero_padding = fresh && writes_all;
     loaded.file_name = path;
     loaded.width = res[0];
@@ -172,11 +207,6 @@ bool VolIO::load_RAW(const QString& path, int mode)
 
     const int zoff = (loaded.texdepth - res[2]) / 2;
     const std::size_t plane = std::size_t(loaded.texwidth) * std::size_t(loaded.texheight) * 4;
-    if (zero_padding) {
-        std::memset(loaded.voxels, 0, std::size_t(zoff) * plane);
-        const std::size_t above = std::size_t(zoff + res[2]) * plane;
-        std::memset(loaded.voxels + above, 0, loaded.byte_count() - above);
-    }
     const int fd = ::fileno(file.get());
     const std::size_t slice_bytes = header.slice_bytes();
     // RGBA data that fills the grid's slices is read straight into the block.
@@ -184,16 +214,20 @@ bool VolIO::load_RAW(const QString& path, int mode)
                         && res[1] == loaded.texheight;
     // Slices are read and converted in batches, each slice by one thread
     // with its own reads at its own offset; the dialog is stepped and
-    // polled for every slice before its batch. A batch holds at least 32 MB
-    // of the file (the end of each batch waits for its slowest slice), and
-    // at least eight slices a thread.
-    const int batch = int(std::max<std::size_t>(std::size_t(8) * std::size_t(omp_get_max_threads()),
-                                                (std::size_t(32) << 20) / std::max<std::size_t>(slice_bytes, 1)));
+    // polled for every slice before its batch, and so only between batches.
+    // The first batch holds one slice a thread; each next one is sized from
+    // the pace of the last to take about 100 ms, so that the dialog shows
+    // and answers within a fraction of a second however fast the file reads.
+    // It holds at least one slice a thread (the end of each batch waits for
+    // its slowest slice) and at most four times the last batch.
+    const int threads = std::max(1, omp_get_max_threads());
+    int batch = threads;
     int done = 0;
     bool failed = false;
     {
         auto progress = open_progress_dialog("Loading RAW Volume...", res[2]);
         while (done < res[2] && !failed) {
+            const auto batch_start = std::chrono::steady_clock::now();
             int end = std::min(res[2], done + batch);
             for (int s = done; s < end; ++s) {
                 show_progress(zoff + s, zoff + res[2]);
@@ -219,6 +253,9 @@ bool VolIO::load_RAW(const QString& path, int mode)
                     }
                 }
             }
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - batch_start).count();
+            batch = std::clamp(int(double(end - done) * 100.0 / std::max(ms, 1.0)), threads, 4 * batch);
             done = end;
             if (cancelled)
                 break;
@@ -226,11 +263,16 @@ bool VolIO::load_RAW(const QString& path, int mode)
     }
     if (failed) {
         std::printf("ERROR: reading RAW data file %s failed\n", QFile::encodeName(data_path).constData());
-        return false;
+        return fail("reading " + data_name + " failed");
     }
-    // Slices a cancel left unread hold zeros, as in a new block.
-    if (zero_padding && done < res[2])
-        std::memset(loaded.voxels + std::size_t(zoff + done) * plane, 0, std::size_t(res[2] - done) * plane);
+    // The padding, and slices a cancel left unread, hold zeros as in a new
+    // block. Zeroed after the reads, so that the dialog's first poll comes
+    // at once: zeroing fresh memory may take a while.
+    if (zero_padding) {
+        std::memset(loaded.voxels, 0, std::size_t(zoff) * plane);
+        const std::size_t unread = std::size_t(zoff + done) * plane;
+        std::memset(loaded.voxels + unread, 0, loaded.byte_count() - unread);
+    }
     file.reset();
     std::printf("\n");
 
@@ -303,7 +345,7 @@ void VolIO::reload()
     }
 }
 
-bool load_grid_fits(const Volume& loaded, const Volume& current, int mode)
+bool load_grid_fits(const Volume& loaded, const Volume& current, int mode, QString* why)
 {
     if (channel_mode_replaces(current, mode)
         || (loaded.texwidth == current.texwidth && loaded.texheight == current.texheight
@@ -311,7 +353,19 @@ bool load_grid_fits(const Volume& loaded, const Volume& current, int mode)
         return true;
     std::printf("ERROR: a %dx%dx%d grid cannot be laid over the %dx%dx%d volume\n", loaded.texwidth,
                 loaded.texheight, loaded.texdepth, current.texwidth, current.texheight, current.texdepth);
+    if (why)
+        *why = QString("a %1x%2x%3 grid cannot be laid over the %4x%5x%6 volume")
+                   .arg(loaded.texwidth).arg(loaded.texheight).arg(loaded.texdepth)
+                   .arg(current.texwidth).arg(current.texheight).arg(current.texdepth);
     return false;
+}
+
+QString no_memory_for(const Volume& loaded)
+{
+    return QString("not enough memory for a %1x%2x%3 volume")
+        .arg(loaded.texwidth)
+        .arg(loaded.texheight)
+        .arg(loaded.texdepth);
 }
 
 bool start_load_block(Volume& loaded, const Volume& current, int mode, bool zero_fill)

@@ -43,13 +43,15 @@ inline bool channel_mode_replaces(const Volume& v, int mode)
 }
 
 // For a loader that reads into `loaded` (its grid already set) and swaps it
-// in on success. grid_fits: false, with a printed line, when the mode
-// overlays `current` and the grids differ. start_block: a new zero-filled
-// block, or a copy of current's voxels to overlay; false when memory fails.
-// zero_fill false leaves a new block uninitialised, for a loader that then
-// writes or zeroes every byte itself.
-bool load_grid_fits(const Volume& loaded, const Volume& current, int mode);
+// in on success. grid_fits: false, with a printed line and the reason in
+// *why, when the mode overlays `current` and the grids differ. start_block:
+// a new zero-filled block, or a copy of current's voxels to overlay; false
+// when memory fails. zero_fill false leaves a new block uninitialised, for a
+// loader that then writes or zeroes every byte itself.
+bool load_grid_fits(const Volume& loaded, const Volume& current, int mode, QString* why = nullptr);
 bool start_load_block(Volume& loaded, const Volume& current, int mode, bool zero_fill = true);
+// The reason a failed start_load_block gives.
+QString no_memory_for(const Volume& loaded);
 
 // The ".dat" header record of a RAW volume pair; lives for one load or save.
 class RawHeader {
@@ -90,12 +92,17 @@ public:
 std::string format_scale(float scale);
 
 // Volume file input and output. Every loader fills *volume; every save reads it.
-// A failed load leaves *volume exactly as it was and returns false.
+// A failed load leaves *volume exactly as it was, returns false and says
+// why in last_error.
 class VolIO {
 public:
     float scale = 1.0f;
     Volume* volume = nullptr;                 // the view's working volume, not owned
     std::vector<Mesh>* meshes = nullptr;      // the renderer's surfaces, not owned
+    // Why the last load failed, naming the file concerned by its name
+    // without folders ("vol.raw holds 10 bytes; the header needs 64");
+    // empty after a load that worked.
+    QString last_error;
 
     VolIO() = default;
     ~VolIO() { volume = nullptr; meshes = nullptr; }
@@ -110,7 +117,15 @@ public:
     void fit_texture_size();
     // Rounds one side as fit_texture_size() does, for a given OpenGL limit.
     static int fit_side(int side, int gl_limit);
+
+private:
+    // Records why a load failed; returns false for the loader to return.
+    bool fail(const QString& why);
 };
+
+// A file's name without its folders, as the failure reasons name it; a
+// folder given with a trailing separator by its own name.
+QString shown_file_name(const QString& path);
 
 // Progress hook called once per step of long voxel loops; does nothing.
 void show_progress(int current, int total);

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 
@@ -30,22 +31,34 @@ inline unsigned char grey_of(QRgb c)
     return static_cast<unsigned char>((5 * qBlue(c) + 16 * qGreen(c) + 11 * qRed(c)) >> 5);
 }
 
-// Decodes one slice file, or gives a null image. Decoding costs what the
-// file's header declares, and a file of a few hundred bytes may declare
-// millions of pixels: an image with more pixels than the largest slice a
-// texture can hold (limit x limit) is not decoded, and says why.
-QImage read_slice(const QString& path, const char* format, int limit)
+// Decodes one slice file, or gives a null image and, in *why, the reason.
+// Decoding costs what the file's header declares, and a file of a few
+// hundred bytes may declare millions of pixels: an image with more pixels
+// than the largest slice a texture can hold (limit x limit) is not decoded,
+// and says why.
+QImage read_slice(const QString& path, const char* format, int limit, QString* why = nullptr)
 {
     QImageReader reader(path, format);
     const QSize declared = reader.size();
-    if (!declared.isValid())
-        return QImage();
-    if (std::int64_t(declared.width()) * declared.height() > std::int64_t(limit) * limit) {
+    QImage image;
+    if (!declared.isValid()) {
+        if (why)
+            *why = QString("%1 cannot be read as %2").arg(shown_file_name(path), format);
+    } else if (std::int64_t(declared.width()) * declared.height() > std::int64_t(limit) * limit) {
         std::printf("WARNING: %s declares %dx%d pixels, more than a %dx%d slice holds; it is not read\n",
                     QFile::encodeName(path).constData(), declared.width(), declared.height(), limit, limit);
-        return QImage();
+        if (why)
+            *why = QString("%1 declares %2x%3 pixels, more than a %4x%4 slice holds")
+                       .arg(shown_file_name(path))
+                       .arg(declared.width())
+                       .arg(declared.height())
+                       .arg(limit);
+    } else {
+        image = reader.read();
+        if (image.isNull() && why)
+            *why = QString("%1 cannot be read as %2").arg(shown_file_name(path), format);
     }
-    return reader.read();
+    return image;
 }
 
 // Writes one image into slice z of the block by the channel mode. Only the
@@ -73,8 +86,9 @@ void store_slice(const QImage& image, Volume& v, int z, int mode)
 
 bool VolIO::load_image_stack(const QString& directory, int mode)
 {
+    last_error.clear();
     if (!volume)
-        return false;
+        return fail("there is no volume to load into");
 
     const QDir dir(directory, QStringLiteral("*.png *.bmp"), QDir::Name,
                    QDir::Files | QDir::NoSymLinks | QDir::Hidden);
@@ -82,17 +96,21 @@ bool VolIO::load_image_stack(const QString& directory, int mode)
     const int count = int(entries.size());
     if (count == 0) {
         show_warning_box("WARNING", "No files found in directory. \n");
-        return false;
+        const QString folder = shown_file_name(directory);
+        if (!QFileInfo(directory).isDir())
+            return fail("the folder " + folder + " does not exist");
+        return fail("the folder " + folder + " holds no .png or .bmp files");
     }
 
     // The caller passes the directory with its trailing separator.
     const QString first_path = directory + entries.first();
     const char* format = slice_format(first_path);
     const int limit = max_3d_texture_size();
-    const QImage first = format ? read_slice(first_path, format, limit) : QImage();
+    QString why = shown_file_name(first_path) + " is neither a .png nor a .bmp file";
+    const QImage first = format ? read_slice(first_path, format, limit, &why) : QImage();
     if (first.width() == 0 && first.height() == 0) {
         show_warning_box("WARNING", "Could not open a file. \n");
-        return false;
+        return fail(why);
     }
 
     // Everything is checked before the working volume is touched: a failed
@@ -109,10 +127,10 @@ bool VolIO::load_image_stack(const QString& directory, int mode)
         std::printf("WARNING: %d slice files in %s; the last %d beyond the texture depth %d are ignored\n",
                     count, QFile::encodeName(directory).constData(), count - depth, loaded.texdepth);
 
-    if (!load_grid_fits(loaded, *volume, mode))
-        return false;
+    if (!load_grid_fits(loaded, *volume, mode, &why))
+        return fail(why);
     if (!start_load_block(loaded, *volume, mode))
-        return false;
+        return fail(no_memory_for(loaded));
     loaded.file_name = directory;
     // Data dimensions are the first image's, clamped to the grid.
     loaded.width = std::min(first_width, loaded.texwidth);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <QFile>
+#include <QFileInfo>
 
 #include "WlzFromArray.h"
 #include "WlzGreyValue.h"
@@ -66,13 +67,14 @@ struct ObjectGuard {
     ~ObjectGuard() { WlzFreeObj(obj); }
 };
 
-// Reads the file's object, or returns null (having printed why) when it
-// cannot be opened or loaded as a volume.
-WlzObject* read_volume_object(const QString& path)
+// Reads the file's object, or returns null (having printed why, and put
+// the reason in *why) when it cannot be opened or loaded as a volume.
+WlzObject* read_volume_object(const QString& path, QString* why)
 {
     std::FILE* fp = std::fopen(QFile::encodeName(path).constData(), "rb");
     if (!fp) {
         std::printf("ERROR: Loading WLZ volume...  [VOLIOload_WLZ()]\n");
+        *why = shown_file_name(path) + (QFileInfo::exists(path) ? " cannot be opened" : " does not exist");
         return nullptr;
     }
     WlzErrorNum err = WLZ_ERR_NONE;
@@ -82,8 +84,10 @@ WlzObject* read_volume_object(const QString& path)
     // A read error is reported and what was read still loads.
     if (err != WLZ_ERR_NONE || !usable_volume_object(read.obj)) {
         std::printf("WLZ ERROR!!  [VOLIOload_WLZ()]\n");
-        if (!usable_volume_object(read.obj))
+        if (!usable_volume_object(read.obj)) {
+            *why = shown_file_name(path) + " holds no Woolz 3D grey-value volume";
             return nullptr;
+        }
     }
     return std::exchange(read.obj, nullptr);
 }
@@ -138,12 +142,14 @@ void fill_grid(WlzGreyValueWSpace* wsp, const WlzIBox3& box, int mode, Volume& o
 bool VolIO::load_WLZ(const QString& path, int mode)
 {
     std::printf("Loading WLZ volume...\n");
+    last_error.clear();
     if (!volume)
-        return false;
+        return fail("there is no volume to load into");
     ObjectGuard read;
-    read.obj = read_volume_object(path);
+    QString why;
+    read.obj = read_volume_object(path, &why);
     if (!read.obj)
-        return false;
+        return fail(why);
 
     std::printf("Computing Bounding Box...\n");
     const WlzIBox3 box = WlzBoundingBox3D(read.obj, nullptr);
@@ -155,12 +161,12 @@ bool VolIO::load_WLZ(const QString& path, int mode)
     scaled.obj = scale_object(read.obj, factor);
     WlzFreeObj(std::exchange(read.obj, nullptr));
     if (!scaled.obj)
-        return false;
+        return fail("scaling the volume of " + shown_file_name(path) + " failed");
 
     // Built aside and swapped in, so that a failure leaves the volume as it was.
     Volume out;
     if (!prepare_grid(*volume, mode, out))
-        return false;
+        return fail(no_memory_for(out));
     const WlzIBox3 sbox = WlzBoundingBox3D(scaled.obj, nullptr);
     out.file_name = path;
     out.width = sbox.xMax - sbox.xMin + 1;
@@ -170,7 +176,7 @@ bool VolIO::load_WLZ(const QString& path, int mode)
     std::printf("TEXTURE3D size: %d , %d , %d \n", out.texwidth, out.texheight, out.texdepth);
     WlzGreyValueWSpace* wsp = WlzGreyValueMakeWSp(scaled.obj, nullptr);
     if (!wsp)
-        return false;
+        return fail("the grey values of " + shown_file_name(path) + " cannot be read");
     std::printf("Setting Values...\n");
     fill_grid(wsp, sbox, mode, out);
     WlzGreyValueFreeWSp(wsp);

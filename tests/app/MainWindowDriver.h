@@ -55,6 +55,17 @@ public:
     std::vector<QString> boxes;        // caption + ": " + text of every message box
     std::vector<QString> dialogs;      // class or object name of every other modal seen
 
+    // With click_ok, a message box is left up for hold_box_ms and then its
+    // Ok button is clicked through the window system, as a person clicks
+    // it: a modal window opened over the box blocks that click. A box still
+    // up 2 s after its click counts in ok_ignored and is closed, with any
+    // progress dialog, so that the test goes on.
+    bool click_ok = false;
+    int hold_box_ms = 0;
+    int ok_ignored = 0;
+    // Progress dialogs that existed, shown or waiting to show, while a box was up.
+    int progress_with_box = 0;
+
     ModalDriver()
     {
         timer_.setInterval(20);
@@ -97,16 +108,63 @@ public:
 private:
     QTimer timer_;
     QPointer<QWidget> last_;   // a new dialog may reuse a deleted one's address
+    QPointer<QMessageBox> box_;   // the box being held or clicked
+    QElapsedTimer box_clock_;
+    bool box_clicked_ = false;
+
+    static std::vector<QProgressDialog*> progress_dialogs()
+    {
+        std::vector<QProgressDialog*> found;
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* p = qobject_cast<QProgressDialog*>(w))
+                found.push_back(p);
+        return found;
+    }
+
+    // One poll of the box being held: counts progress dialogs, clicks Ok
+    // when the hold is over, and closes everything if the click did nothing.
+    void watch_box()
+    {
+        if (!box_->isVisible()) {
+            box_ = nullptr;
+            return;
+        }
+        progress_with_box += int(progress_dialogs().size());
+        if (!box_clicked_ && box_clock_.elapsed() >= hold_box_ms) {
+            box_clicked_ = true;
+            box_clock_.restart();
+            QAbstractButton* ok = box_->button(QMessageBox::Ok);
+            QTest::mouseClick(box_->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                              ok->mapTo(box_.data(), ok->rect().center()));
+        } else if (box_clicked_ && box_clock_.elapsed() > 2000) {
+            ++ok_ignored;
+            for (QProgressDialog* p : progress_dialogs())
+                p->cancel();
+            box_->accept();
+            box_ = nullptr;
+        }
+    }
 
     void poll()
     {
+        if (box_) {
+            watch_box();
+            return;
+        }
         QWidget* w = QApplication::activeModalWidget();
         if (!w || w == last_ || qobject_cast<QProgressDialog*>(w) || !w->isVisible())
             return;
         last_ = w;
         if (auto* box = qobject_cast<QMessageBox*>(w)) {
             boxes.push_back(box->windowTitle() + ": " + box->text());
-            QTimer::singleShot(0, box, [box] { box->accept(); });
+            progress_with_box += int(progress_dialogs().size());
+            if (click_ok) {
+                box_ = box;
+                box_clicked_ = false;
+                box_clock_.start();
+            } else {
+                QTimer::singleShot(0, box, [box] { box->accept(); });
+            }
             return;
         }
         dialogs.push_back(w->objectName().isEmpty() ? QString(w->metaObject()->className()) : w->objectName());

@@ -241,12 +241,16 @@ TEST_F(MainWindowLoad, SliceFoldersLoadInNameOrder)
     }
 }
 
-// Every failed load leaves the volumes on screen as they were, says so in
-// the status bar and keeps the program running.
-TEST_F(MainWindowLoad, FailedLoadsLeaveThePreviousVolume)
+// Every failed load leaves the volumes on screen as they were, says so and
+// why in the status bar and keeps the program running. A warning box stands
+// alone: no progress dialog is there, shown or waiting to show, while it is
+// up (one box is held past the 4 s after which a progress dialog shows
+// itself), and a click on its Ok closes it.
+TEST_F(MainWindowLoad, FailedLoadsSayWhyAndLeaveThePreviousVolume)
 {
     open_window();
     ModalDriver driver;
+    driver.click_ok = true;
     menu_load_raw(driver, raw_header);
     QtGLWidget* v = window->view();
     const Volume shown = v->working;
@@ -257,34 +261,48 @@ TEST_F(MainWindowLoad, FailedLoadsLeaveThePreviousVolume)
     ASSERT_TRUE(write_file((dir.path() + "/nores.raw").toStdString(), std::string(40 * 30 * 4, 'x')));
     const QString no_data = dir.path() + "/nodata.dat";
     ASSERT_TRUE(write_file(no_data.toStdString(), raw_header_text(4, 4, 4, 1)));
+    const QString truncated = dir.path() + "/short.dat";
+    ASSERT_TRUE(write_file(truncated.toStdString(), raw_header_text(10, 10, 10, 1)));
+    ASSERT_TRUE(write_file((dir.path() + "/short.raw").toStdString(), std::string(999, 'x')));
     const QString empty_folder = dir.path() + "/empty";
+    const QString no_images = dir.path() + "/noimages";
     const QString bad_folder = dir.path() + "/bad";
-    ASSERT_TRUE(QDir().mkpath(empty_folder));
-    ASSERT_TRUE(QDir().mkpath(bad_folder));
+    for (const QString& f : {empty_folder, no_images, bad_folder})
+        ASSERT_TRUE(QDir().mkpath(f));
+    ASSERT_TRUE(write_file((no_images + "/readme.txt").toStdString(), std::string("x")));
     ASSERT_TRUE(write_file((bad_folder + "/a.png").toStdString(), std::string("not a png")));
     ASSERT_TRUE(write_file((dir.path() + "/notes.txt").toStdString(), std::string("x")));
+    ASSERT_TRUE(write_file((dir.path() + "/junk.wlz").toStdString(), std::string("not a Woolz object")));
 
+    const QString error = "Error Loading, Error with Data!";
     struct Case {
         const char* what;
         std::function<void()> act;
         QString status;   // last status message; empty: none given
         QString box;      // warning box; empty: none
+        int hold_ms = 0;
     } cases[] = {
         {"header without a complete resolution", [&] { menu_load_raw(driver, no_resolution); },
-         "Error Loading, Error with Data!", ""},
+         error + " nores.dat has no \"Resolution:\" line of three non-zero sizes", ""},
         {"header without its data file", [&] { menu_load_raw(driver, no_data); },
-         "Error Loading, Error with Data!", "WARNING: No volume loaded. \n"},
-        {"folder without images", [&] { menu_load_folder(driver, empty_folder); },
-         "Error Loading, Error with Data!", "WARNING: No files found in directory. \n"},
-        {"folder whose first image is unreadable", [&] { menu_load_folder(driver, bad_folder); },
-         "Error Loading, Error with Data!", "WARNING: Could not open a file. \n"},
+         error + " nodata.raw does not exist", "WARNING: No volume loaded. \n", 4500},
+        {"truncated data file", [&] { menu_load_raw(driver, truncated); },
+         error + " short.raw holds 999 bytes; the header needs 1000", ""},
+        {"empty folder", [&] { menu_load_folder(driver, empty_folder); },
+         error + " the folder empty holds no .png or .bmp files", "WARNING: No files found in directory. \n"},
+        {"folder without images", [&] { menu_load_folder(driver, no_images); },
+         error + " the folder noimages holds no .png or .bmp files", "WARNING: No files found in directory. \n"},
+        {"folder whose first image is corrupt", [&] { menu_load_folder(driver, bad_folder); },
+         error + " a.png cannot be read as PNG", "WARNING: Could not open a file. \n"},
+        {"green over a volume of another grid", [&] { menu_load_raw(driver, small_header, "G"); },
+         error + " a 32x32x32 grid cannot be laid over the 64x32x32 volume", ""},
         {"channel chooser closed",
          [&] {
              driver.then(ModalDriver::choose_file(small_header));
              driver.then(ModalDriver::cancel());
              item(window->import_menu, "&RAW Volume")->trigger();
          },
-         "Error Loading, Error with Data!", ""},
+         error, ""},
         {"file dialog cancelled",
          [&] {
              driver.then(ModalDriver::cancel());
@@ -297,20 +315,29 @@ TEST_F(MainWindowLoad, FailedLoadsLeaveThePreviousVolume)
              item(window->import_menu, "&PNG Images")->trigger();
          },
          "Error Loading, No Filename!", ""},
-        {"dropped text file", [&] { drop(dir.path() + "/notes.txt"); }, "", ""},
-        {"dropped header without data", [&] { drop(no_data); }, "", ""},
+        {"dropped text file", [&] { drop(dir.path() + "/notes.txt"); },
+         "Dropped file ignored: notes.txt is not a RAW or Woolz volume", ""},
+        {"dropped header without data", [&] { drop(no_data); }, "Dropped file ignored: nodata.raw does not exist", ""},
+        {"dropped truncated data file", [&] { drop(dir.path() + "/short.raw"); },
+         error + " short.raw holds 999 bytes; the header needs 1000", ""},
+        {"dropped file that is no Woolz volume", [&] { drop(dir.path() + "/junk.wlz"); },
+         error + " junk.wlz holds no Woolz 3D grey-value volume", ""},
         {"command-line name that does not exist",
          [&] {
              v->working.file_name = dir.path() + "/missing.dat";
              emit v->arc_mode_signal();
          },
-         "Error Loading, Error with Data!", ""},
+         error + " missing.dat does not exist", "WARNING: No volume loaded. \nmissing.dat does not exist"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         StatusLog log(window->status);
         driver.boxes.clear();
+        driver.progress_with_box = driver.ok_ignored = 0;
+        driver.hold_box_ms = c.hold_ms;
         c.act();
+        // A box opened from the event loop is answered there.
+        ASSERT_TRUE(wait_until([&] { return QApplication::activeModalWidget() == nullptr; }));
         EXPECT_TRUE(driver.steps.empty());
         if (c.status.isEmpty())
             EXPECT_TRUE(log.messages.empty()) << log.messages.back().toStdString();
@@ -320,6 +347,8 @@ TEST_F(MainWindowLoad, FailedLoadsLeaveThePreviousVolume)
             EXPECT_TRUE(driver.boxes.empty());
         else
             EXPECT_EQ(driver.boxes, (std::vector<QString>{c.box}));
+        EXPECT_EQ(driver.progress_with_box, 0);
+        EXPECT_EQ(driver.ok_ignored, 0);
         EXPECT_TRUE(same_voxels(v->working, shown));
         EXPECT_TRUE(same_voxels(v->loaded, shown));
         EXPECT_TRUE(same_voxels(v->backup, shown));
@@ -329,6 +358,55 @@ TEST_F(MainWindowLoad, FailedLoadsLeaveThePreviousVolume)
     // And a good load still works afterwards.
     menu_load_raw(driver, small_header);
     expect_settled_load(window, 32, 32, 32);
+}
+
+// A volume named on the command line that cannot be loaded opens the window
+// with the menu loads' warning box and the status line, both saying why.
+TEST_F(MainWindowLoad, FailedCommandLineLoadsSayWhyInTheWindow)
+{
+    const QString d = dir.path() + "/";
+    ASSERT_TRUE(write_file((d + "empty.dat").toStdString(), std::string()));
+    ASSERT_TRUE(write_file((d + "garbage.dat").toStdString(), std::string("\x01\x02garbage\nmore\n")));
+    ASSERT_TRUE(write_file((d + "mismatch.dat").toStdString(), raw_header_text(20, 20, 20, 1)));
+    ASSERT_TRUE(write_file((d + "mismatch.raw").toStdString(), std::string(10 * 10 * 10, 'x')));
+    ASSERT_TRUE(write_file((d + "short.dat").toStdString(), raw_header_text(10, 10, 10, 4)));
+    ASSERT_TRUE(write_file((d + "short.raw").toStdString(), std::string(4000 - 1, 'x')));
+    ASSERT_TRUE(write_file((d + "nodata.dat").toStdString(), raw_header_text(4, 4, 4, 1)));
+    ASSERT_TRUE(QDir().mkpath(d + "folder"));
+
+    const struct Case {
+        QString name;     // given on the command line
+        QString reason;
+    } cases[] = {
+        {d + "missing.dat", "missing.dat does not exist"},
+        {d + "empty.dat", "empty.dat is empty"},
+        {d + "garbage.dat", "garbage.dat has no \"Resolution:\" line of three non-zero sizes"},
+        {d + "mismatch.dat", "mismatch.raw holds 1000 bytes; the header needs 8000"},
+        {d + "short.dat", "short.raw holds 3999 bytes; the header needs 4000"},
+        {d + "nodata.dat", "nodata.raw does not exist"},
+        {d + "vol.raw", "vol.raw is a data file, not a .dat header"},
+        {d + "folder", "folder is a folder, not a .dat header"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        ModalDriver driver;
+        driver.click_ok = true;
+        delete window;
+        window = new QtMainWindow();
+        StatusLog log(window->status);
+        window->view()->startup_file = 1;
+        window->view()->working.file_name = c.name;
+        window->view()->working.file_type = VOLUME_RAW;
+        window->show();
+        ASSERT_TRUE(wait_until([&] { return !log.messages.empty() && log.messages.back().startsWith("Error"); }));
+        EXPECT_EQ(driver.boxes, (std::vector<QString>{"WARNING: No volume loaded. \n" + c.reason}));
+        EXPECT_EQ(log.messages.back(), "Error Loading, Error with Data! " + c.reason);
+        EXPECT_EQ(driver.progress_with_box, 0);
+        EXPECT_EQ(driver.ok_ignored, 0);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_FALSE(window->view()->working.has_voxels());
+        EXPECT_TRUE(window->isVisible());
+    }
 }
 
 } // namespace

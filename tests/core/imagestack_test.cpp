@@ -257,15 +257,20 @@ TEST_F(ImageStack, FailuresLeaveTheVolumeUntouched)
         QString dir;
         int mode;
         QString warning;   // empty: printed only
+        QString reason;
     } cases[] = {
-        {empty.path() + "/", CHANNEL_RGBA, "No files found in directory. \n"},
-        {folder.path() + "missing/", CHANNEL_RGBA, "No files found in directory. \n"},
-        {unreadable.path() + "/", CHANNEL_RGBA, "Could not open a file. \n"},
-        {other_size.path() + "/", CHANNEL_GREEN, ""},   // a 64-wide grid cannot overlay the 32-wide one
+        {empty.path() + "/", CHANNEL_RGBA, "No files found in directory. \n",
+         "the folder " + QDir(empty.path()).dirName() + " holds no .png or .bmp files"},
+        {folder.path() + "missing/", CHANNEL_RGBA, "No files found in directory. \n",
+         "the folder missing does not exist"},
+        {unreadable.path() + "/", CHANNEL_RGBA, "Could not open a file. \n", "a.png cannot be read as PNG"},
+        // A 64-wide grid cannot overlay the 32-wide one.
+        {other_size.path() + "/", CHANNEL_GREEN, "", "a 64x32x32 grid cannot be laid over the 32x32x32 volume"},
     };
     for (const Case& c : cases) {
         hooks.warnings.clear();
         EXPECT_FALSE(io.load_image_stack(c.dir, c.mode)) << c.dir.toStdString();
+        EXPECT_EQ(io.last_error, c.reason);
         if (c.warning.isEmpty()) {
             EXPECT_TRUE(hooks.warnings.empty());
         } else {

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -406,6 +407,31 @@ TEST_F(VolIOTest, MalformedFilesLeaveTheVolumeUnchanged)
         {"huge grid, tiny data", "Resolution: 2048 2048 2048\n", 0, TINY, 1},
         {"overlay of another grid", "Resolution: 40 40 40\n", 0, EXACT, 1, CHANNEL_GREEN},
     };
+    // Why each fails, in the same order; %1 is the pair's base name.
+    const char* reasons[] = {
+        "%1.dat does not exist",
+        "%1.dat is a folder, not a .dat header",
+        "%1.dat is empty",
+        "%1.dat has no \"Resolution:\" line of three non-zero sizes",
+        "%1.dat has no \"Resolution:\" line of three non-zero sizes",
+        "%1.dat has no \"Resolution:\" line of three non-zero sizes",
+        "%1.dat has no \"Resolution:\" line of three non-zero sizes",
+        "RAW resolution 4 -4 4 in %1.dat is outside 1..2048",
+        "RAW resolution 4 4 3000 in %1.dat is outside 1..2048",
+        "RAW resolution 600 1 1 in %1.dat is outside 1..512",
+        "RAW resolution 2147483647 4 4 in %1.dat is outside 1..2048",
+        "RAW header %1.dat gives 3 channels; 1, 4 or 6 are read",
+        "RAW header %1.dat gives 0 channels; 1, 4 or 6 are read",
+        "%1.raw does not exist",
+        "%1.raw holds 0 bytes; the header needs 64",
+        "%1.raw holds 63 bytes; the header needs 64",
+        "%1.raw holds 255 bytes; the header needs 256",
+        "%1.raw holds 255 bytes; the header needs 256",
+        "%1.raw is a folder, not a data file",
+        "%1.raw holds 10 bytes; the header needs 8589934592",
+        "a 64x64x64 grid cannot be laid over the 32x32x32 volume",
+    };
+    static_assert(std::size(reasons) == std::size(cases));
 
     write_pair("good.dat", SyntheticKind::Coordinate, 4, 4, 4, 4, 2.5f);
     ASSERT_TRUE(io.load_RAW(qpath("good.dat"), CHANNEL_RGBA));
@@ -441,6 +467,7 @@ TEST_F(VolIOTest, MalformedFilesLeaveTheVolumeUnchanged)
         }
 
         EXPECT_FALSE(io.load_RAW(dat, c.mode));
+        EXPECT_EQ(io.last_error, QString(reasons[n - 1]).arg(base));
         expect_same_volume(volume, before);
         EXPECT_FLOAT_EQ(io.scale, 2.5f);
         if (c.data == NONE) {
@@ -451,6 +478,12 @@ TEST_F(VolIOTest, MalformedFilesLeaveTheVolumeUnchanged)
             EXPECT_TRUE(hooks.warnings.empty());
         }
     }
+
+    // The data file named in place of its header; a good load clears the reason.
+    EXPECT_FALSE(io.load_RAW(qpath("good.raw"), CHANNEL_RGBA));
+    EXPECT_EQ(io.last_error, "good.raw is a data file, not a .dat header");
+    EXPECT_TRUE(io.load_RAW(qpath("good.dat"), CHANNEL_RGBA));
+    EXPECT_TRUE(io.last_error.isEmpty());
 }
 
 TEST_F(VolIOTest, CancelKeepsTheSlicesReadSoFar)
@@ -464,6 +497,24 @@ TEST_F(VolIOTest, CancelKeepsTheSlicesReadSoFar)
     ASSERT_EQ(volume.texdepth, 32);
     for (int z = 11; z < 21; ++z)   // the data's slices sit at z 11..20
         EXPECT_EQ(voxel(volume, 15, 15, z).a, z < 14 ? 255 : 0) << "slice " << z;
+}
+
+// Blocks of 8 MB and more are kept for the next volume of that size: a
+// load into one that held another volume still leaves zeros in the padding
+// and in the slices a cancel left unread.
+TEST_F(VolIOTest, CancelledLoadIntoAReusedBlockZeroesWhatItDidNotRead)
+{
+    ASSERT_TRUE(write_raw_pair(path("full.dat"), 128, 128, 128, 1, std::vector<unsigned char>(128 * 128 * 128, 255)));
+    ASSERT_TRUE(write_raw_pair(path("part.dat"), 100, 100, 100, 1, std::vector<unsigned char>(100 * 100 * 100, 200)));
+    ASSERT_TRUE(io.load_RAW(qpath("full.dat"), CHANNEL_RGBA));
+    ASSERT_TRUE(io.load_RAW(qpath("full.dat"), CHANNEL_RGBA));   // gives the first block back
+    hooks.cancel_after = 3;
+    ASSERT_TRUE(io.load_RAW(qpath("part.dat"), CHANNEL_RGBA));
+    ASSERT_EQ(volume.texdepth, 128);
+    for (int z = 0; z < 128; ++z) {   // the data's slices sit at z 14..113; 14..16 are read
+        EXPECT_EQ(voxel(volume, 64, 64, z).a, z >= 14 && z < 17 ? 200 : 0) << "slice " << z;
+        EXPECT_EQ(voxel(volume, 2, 64, z).a, 0) << "slice " << z;
+    }
 }
 
 TEST_F(VolIOTest, FindsFilesByUtf8NameAndEitherCase)
