@@ -8,12 +8,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
-scripts/install-deps.sh
-
-build="$root/build-release"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release \
-  -DLUMIGRAIN_SANITIZE=OFF -DLUMIGRAIN_TESTS=OFF -DLUMIGRAIN_BENCH=ON > "$build.configure.log" 2>&1 \
-  || { cat "$build.configure.log"; exit 1; }
+build=${LUMIGRAIN_RELEASE_BUILD:-$root/build-release}
+scripts/prepare-build.sh "$build" -DCMAKE_BUILD_TYPE=Release \
+  -DLUMIGRAIN_SANITIZE=OFF -DLUMIGRAIN_TESTS=OFF -DLUMIGRAIN_BENCH=ON
 
 names=()
 for arg in "$@"; do
