@@ -38,6 +38,7 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   exit 1
 fi
 cd "$run"
+source "$here/scripts/start-settings.sh"
 case "$build" in
   /*) exec "$build/lumigrain" "$volume" ;;
   *) exec "$here/$build/lumigrain" "$volume" ;;

@@ -4,6 +4,7 @@
 # need OpenGL or a window run under Xvfb).
 set -euo pipefail
 cd "$(dirname "$0")"
+root=$(pwd)
 
 build=${LUMIGRAIN_TEST_BUILD:-build-test}
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -15,6 +16,7 @@ scripts/prepare-build.sh "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$build" -j "$jobs"
 
 cd "$build"
+source "$root/scripts/start-settings.sh"
 # -noreset: by default the server resets whenever its last client leaves,
 # and a test connecting during that reset fails to open the display (seen
 # under load: 4 and 17 of 960 connections; none with -noreset).

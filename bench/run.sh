@@ -27,6 +27,8 @@ cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target "${names[@]}
 # The programs run where the program itself runs (fonts, shaders, data/).
 cmake --build "$build" --target lumigrain_run_dir > /dev/null
 cd "$build/run"
+# Huge pages and briefly spinning OpenMP threads, as the program gets them.
+source "$root/scripts/start-settings.sh"
 for name in "${names[@]}"; do
   echo "== $name"
   # shellcheck disable=SC2086
