@@ -4,19 +4,19 @@
 # need OpenGL or a window run under Xvfb).
 set -euo pipefail
 cd "$(dirname "$0")"
-
-scripts/install-deps.sh
+root=$(pwd)
 
 build=${LUMIGRAIN_TEST_BUILD:-build-test}
 jobs=$(nproc 2>/dev/null || echo 2)
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# Packages and configure only when needed (a fresh machine gets both).
+scripts/prepare-build.sh "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
-  -DLUMIGRAIN_SANITIZE=ON -DLUMIGRAIN_TESTS=ON -DLUMIGRAIN_BENCH=OFF > "$build.configure.log" 2>&1 \
-  || { cat "$build.configure.log"; exit 1; }
+  -DLUMIGRAIN_SANITIZE=ON -DLUMIGRAIN_TESTS=ON -DLUMIGRAIN_BENCH=OFF
 cmake --build "$build" -j "$jobs"
 
 cd "$build"
+source "$root/scripts/start-settings.sh"
 # -noreset: by default the server resets whenever its last client leaves,
 # and a test connecting during that reset fails to open the display (seen
 # under load: 4 and 17 of 960 connections; none with -noreset).

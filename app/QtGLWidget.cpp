@@ -18,9 +18,12 @@ QtGLWidget::QtGLWidget(QWidget* parent, const QString& name) : QOpenGLWidget(par
 
 QtGLWidget::~QtGLWidget()
 {
-    // The renderer's textures, fonts and shaders go with the context.
-    if (context())
+    // The renderer's fonts and shaders go with the context; its textures
+    // are freed first (see release_textures).
+    if (context()) {
         makeCurrent();
+        renderer.release_textures();
+    }
     if (hooks_installed) {
         core_hooks().warning_box = replaced_hooks.warning_box;
         core_hooks().progress_dialog = replaced_hooks.progress_dialog;

@@ -12,7 +12,6 @@
 
 int main(int argc, char** argv)
 {
-    rerun_with_start_settings(argv);
     tune_allocator_for_large_buffers();
     set_default_surface_format();
 

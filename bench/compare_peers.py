@@ -32,6 +32,13 @@ REPEATS = 5
 # cases take minutes on a busy machine).
 SIDES = [int(n) for n in os.environ.get("LUMIGRAIN_PEER_SIDES", "256 512").split()]
 PACKAGES = ["python3-numpy", "python3-scipy", "python3-skimage"]
+# Starts a program with the huge-page and OpenMP settings the program gets.
+START_SETTINGS = os.path.join(ROOT, "scripts", "start-settings.sh")
+
+
+def bench_program(name):
+    """The command that starts one of our benchmark programs."""
+    return [START_SETTINGS, os.path.join(BUILD, "bench", name)]
 
 
 def ensure_debian_python():
@@ -57,7 +64,7 @@ def build(targets):
 
 def ours(program, case, env=None):
     """Best of five repetitions of one benchmark case: (seconds, counters)."""
-    out = subprocess.run([os.path.join(BUILD, "bench", program), "--benchmark_filter=^%s$" % case,
+    out = subprocess.run(bench_program(program) + ["--benchmark_filter=^%s$" % case,
                           "--benchmark_repetitions=%d" % REPEATS, "--benchmark_format=json"],
                          check=True, capture_output=True, text=True, env=dict(os.environ, **(env or {}))).stdout
     runs = [b for b in json.loads(out)["benchmarks"] if b.get("run_type") == "iteration"]
@@ -95,7 +102,7 @@ class Report:
 
 def measure_floors():
     build(["floors_bench"])
-    out = subprocess.run([os.path.join(BUILD, "bench", "floors_bench"), "--benchmark_format=json"],
+    out = subprocess.run(bench_program("floors_bench") + ["--benchmark_format=json"],
                          check=True, capture_output=True, text=True).stdout
     best = {}
     for b in json.loads(out)["benchmarks"]:
@@ -122,7 +129,7 @@ def filter_volume(n):
 def our_filtered(name, n):
     import numpy as np
     with tempfile.NamedTemporaryFile(suffix=".rgba") as f:
-        subprocess.run([os.path.join(BUILD, "bench", "filters_bench"), "--dump=%s,%d,%s" % (name, n, f.name)],
+        subprocess.run(bench_program("filters_bench") + ["--dump=%s,%d,%s" % (name, n, f.name)],
                        check=True)
         return np.fromfile(f.name, dtype=np.uint8).reshape(n, n, n, 4)
 
@@ -225,7 +232,7 @@ def huge_pages_note():
     except ImportError:
         from numpy._core import multiarray
     peer_side = getattr(multiarray, "_get_madvise_hugepage", lambda: "unknown")()
-    err = subprocess.run([os.path.join(BUILD, "bench", "floodfill_bench"), "--benchmark_list_tests=true",
+    err = subprocess.run(bench_program("floodfill_bench") + ["--benchmark_list_tests=true",
                           "--benchmark_filter=^$"], capture_output=True, text=True).stderr
     ours_side = [line for line in err.splitlines() if line.startswith("GLIBC_TUNABLES=")]
     return "huge pages: ours %s; numpy %s (madvise on large arrays: %s)" % (

@@ -10,7 +10,6 @@
 
 #include "Filter3D.h"
 #include "Volume.h"
-#include "Platform.h"
 
 namespace {
 
@@ -150,7 +149,6 @@ bool dump(const std::string& request)
 
 int main(int argc, char** argv)
 {
-    rerun_with_start_settings(argv);
     const std::string flag = "--dump=";
     for (int i = 1; i < argc; ++i)
         if (std::string(argv[i]).rfind(flag, 0) == 0)

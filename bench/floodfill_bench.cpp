@@ -153,11 +153,11 @@ BENCHMARK(BM_GainSeeded)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond)->Use
 BENCHMARK(BM_Gain)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Preview)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Starts as the program does: with huge pages and the allocator's
-// thresholds set (fresh pages cost a fault each on a virtual machine).
+// Starts as the program does: with the allocator's thresholds set, and with
+// huge pages when started by bench/run.sh (fresh pages cost a fault each on
+// a virtual machine).
 int main(int argc, char** argv)
 {
-    rerun_with_start_settings(argv);
     tune_allocator_for_large_buffers();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -23,7 +23,6 @@
 
 #include "IsoSurface.h"
 #include "Volume.h"
-#include "Platform.h"
 
 namespace {
 
@@ -199,7 +198,6 @@ bool dump_meshes(const std::string& dir)
 
 int main(int argc, char** argv)
 {
-    rerun_with_start_settings(argv);
     const char* flag = "--dump_grids=";
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], flag, std::strlen(flag)) == 0)

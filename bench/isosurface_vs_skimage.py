@@ -28,6 +28,8 @@ DEBIAN_PYTHON = "/usr/bin/python3"
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.environ.get("LUMIGRAIN_RELEASE_BUILD", os.path.join(ROOT, "build-release"))
 BENCH = os.path.join(BUILD, "bench", "isosurface_bench")
+# Starts the benchmark with the huge-page and OpenMP settings the program gets.
+START_BENCH = [os.path.join(ROOT, "scripts", "start-settings.sh"), BENCH]
 KINDS = {"sphere": 0, "noisy": 1}
 WARM_MALLOC = "glibc.malloc.trim_threshold=4000000000:glibc.malloc.mmap_threshold=4000000000:glibc.malloc.hugetlb=1"
 
@@ -91,7 +93,7 @@ def our_seconds(name):
     # also pays for fresh memory.
     kind, side, quality = name.split("_")
     case = "BM_IsoSurface/%d/%s/%s/" % (KINDS[kind], side, quality)
-    report = subprocess.run([BENCH, "--benchmark_format=json", "--benchmark_min_time=0.1",
+    report = subprocess.run(START_BENCH + ["--benchmark_format=json", "--benchmark_min_time=0.1",
                              "--benchmark_repetitions=5", "--benchmark_filter=^" + case],
                             check=True, capture_output=True, text=True).stdout
     best = None
@@ -111,7 +113,7 @@ def main():
     ensure_bench()
     pattern = re.compile(sys.argv[1] if len(sys.argv) > 1 else ".")
     with tempfile.TemporaryDirectory() as tmp:
-        listing = subprocess.run([BENCH, "--dump_grids=" + tmp], check=True,
+        listing = subprocess.run(START_BENCH + ["--dump_grids=" + tmp], check=True,
                                  capture_output=True, text=True).stdout.split("\n")
         cases = []
         for line in filter(None, listing):

@@ -328,7 +328,6 @@ void ensure_display(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    rerun_with_start_settings(argv);
     ensure_display(argc, argv);
     benchmark::Initialize(&argc, argv);
 

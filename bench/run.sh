@@ -8,12 +8,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
-scripts/install-deps.sh
-
-build="$root/build-release"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release \
-  -DLUMIGRAIN_SANITIZE=OFF -DLUMIGRAIN_TESTS=OFF -DLUMIGRAIN_BENCH=ON > "$build.configure.log" 2>&1 \
-  || { cat "$build.configure.log"; exit 1; }
+build=${LUMIGRAIN_RELEASE_BUILD:-$root/build-release}
+scripts/prepare-build.sh "$build" -DCMAKE_BUILD_TYPE=Release \
+  -DLUMIGRAIN_SANITIZE=OFF -DLUMIGRAIN_TESTS=OFF -DLUMIGRAIN_BENCH=ON
 
 names=()
 for arg in "$@"; do
@@ -30,6 +27,8 @@ cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target "${names[@]}
 # The programs run where the program itself runs (fonts, shaders, data/).
 cmake --build "$build" --target lumigrain_run_dir > /dev/null
 cd "$build/run"
+# Huge pages and briefly spinning OpenMP threads, as the program gets them.
+source "$root/scripts/start-settings.sh"
 for name in "${names[@]}"; do
   echo "== $name"
   # shellcheck disable=SC2086

@@ -229,7 +229,6 @@ bool write_volume(const QString& path, SyntheticKind kind, int w, int h, int d, 
 
 int main(int argc, char** argv)
 {
-    rerun_with_start_settings(argv);
     ensure_display(argc, argv);
     benchmark::Initialize(&argc, argv);
     tune_allocator_for_large_buffers();

@@ -136,6 +136,11 @@ public:
 
     // Textures and histogram.
     void load_textures();
+    // Frees every texture the renderer uploaded; the context must be
+    // current. For a view about to go: the 3D texture's image lives in the
+    // default texture object, which Mesa kept past the view's context
+    // (LeakSanitizer reported it at exit).
+    void release_textures();
     void compute_histogram();
     static int next_power_of_two(int n);
 

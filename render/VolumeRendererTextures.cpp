@@ -66,6 +66,21 @@ void VolumeRenderer::build_3d_texture()
     texture_3d_format = fits ? GL_RGBA8 : GL_COMPRESSED_RGBA_ARB;
 }
 
+void VolumeRenderer::release_textures()
+{
+    if (tex_image_3d) {
+        glBindTexture(GL_TEXTURE_3D, 0);
+        tex_image_3d(GL_TEXTURE_3D, 0, GL_RGBA8, 0, 0, 0, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    }
+    if (brick_texture != 0)
+        glDeleteTextures(1, &brick_texture);
+    brick_texture = 0;
+    for (std::vector<GLuint>* names : {&xy_names, &xz_names, &yz_names}) {
+        delete_texture_names(*names);
+        names->clear();
+    }
+}
+
 void VolumeRenderer::set_3d_texture_parameters()
 {
     glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_S, GL_CLAMP);
