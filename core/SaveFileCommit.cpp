@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -86,8 +88,15 @@ bool save_image_whole(const QImage& picture, const QString& name, const char* fo
 {
     if (picture.isNull())
         return false;
+    // Encoded in memory first, so that a full disk fails our write and not
+    // the encoder's: Qt's PNG writer leaks its row table when libpng's
+    // write fails.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, format))
+        return false;
     QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, format))
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         return false;   // the temporary goes with `file`
     return flush_and_commit(file);
 }
