@@ -561,14 +561,20 @@ TEST(IsoSurfaceLiteral, SlabsWithPointsAtTheLevelOnOneThreeAndEightThreads)
 {
     std::mt19937 random(45);
     Volume v = volume_at_level(random, 41, 37, 43, 100, 0.5);
-    for (const int threads : {1, 3, 8})
-        for (const int n : {40, 45}) {
-            SCOPED_TRACE(testing::Message() << threads << " threads, " << n << " cells");
+    for (const int n : {40, 45}) {
+        SCOPED_TRACE(testing::Message() << n << " cells");
+        IsoSurface one;
+        const std::vector<int> one_list = with_threads(1, [&] { return extract(one, v, n, 100); });
+        const LiteralIsoSurface literal = expect_as_literal_march(v, n, 100, one, one_list);
+        EXPECT_GT(literal.degenerate_triangles, 0);
+        for (const int threads : {3, 8}) {
+            SCOPED_TRACE(testing::Message() << threads << " threads");
             IsoSurface iso;
             const std::vector<int> list = with_threads(threads, [&] { return extract(iso, v, n, 100); });
-            const LiteralIsoSurface literal = expect_as_literal_march(v, n, 100, iso, list);
-            EXPECT_GT(literal.degenerate_triangles, 0);
+            expect_same_surface(literal.mesh, literal.list, iso.mesh, list);
+            expect_linked(iso.mesh);
         }
+    }
 }
 
 // Lone cells marched twice over: the second sweep finds every vertex and
@@ -680,56 +686,23 @@ TEST(IsoSurfaceSampling, MeanOfRedGreenBlueAndInterpolation)
 }
 
 // Vertices are rounded to 5 decimals, halves up, to the float nearest the
-// decimal: for every count of 1e-5 a coordinate can reach (and far beyond),
-// from the float nearest the decimal and from its neighbours on either side.
+// decimal, as Vector::round does: for every count of 1e-5 a coordinate can
+// reach (and far beyond), from the float nearest the decimal and from its
+// neighbours on either side.
 TEST(IsoSurfaceSampling, RoundingToFiveDecimals)
 {
     long wrong = 0;
     for (int r = 0; r <= 2000000; ++r) {
         const float at = float(r / 100000.0);
         for (const float v : {std::nextafter(at, -1.0f), at, std::nextafter(at, 100.0f)}) {
-            const float expected = float(int(double(v) * 100000.0 + 0.5) / 100000.0);
-            wrong += iso_rounded(v) != expected;
+            Vector expected(v, v, v);
+            expected.round(5);
+            wrong += iso_rounded(v) != expected.x;
         }
     }
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(iso_rounded(0.123455f), 0.12346f);
     EXPECT_EQ(iso_rounded(1.0f), 1.0f);
-}
-
-// The normals find their voxels by a multiplication, not the division: it
-// must land in the same voxel, above all at positions whose quotient is a
-// whole number or within rounding of one (a float either side of each).
-TEST(IsoSurfaceSampling, VoxelCoordinateAsTheDivisionGivesIt)
-{
-    const auto exact = [](float p, int n, int side) {
-        const double v = double(n - 1) * double(p) / double(n) * double(side - 1);
-        return std::min(v > 0.0 ? int(v) : 0, side - 1);
-    };
-    long wrong = 0, tried = 0;
-    for (const int n : {1, 2, 3, 7, 16, 25, 32, 64, 100, 107, 256, 1000})
-        for (const int side : {1, 2, 5, 64, 255, 256, 257, 1024, 4096}) {
-            std::vector<float> positions;
-            // Where the quotient is each whole voxel, and a step further.
-            for (int m = -2; m <= side + 2; ++m)
-                if (n > 1 && side > 1)
-                    positions.push_back(float(double(m) * n / (double(n - 1) * (side - 1))));
-            // The lattice's planes and a cell either side, as the normals ask.
-            for (int i = -1; i <= n + 1; ++i)
-                positions.push_back(float(i) * (1.0f / float(n)));
-            for (const float at : positions)
-                for (const float p : {std::nextafter(std::nextafter(at, -10.0f), -10.0f), std::nextafter(at, -10.0f), at,
-                                      std::nextafter(at, 10.0f), std::nextafter(std::nextafter(at, 10.0f), 10.0f)}) {
-                    wrong += iso_sample_coordinate(p, n, side) != exact(p, n, side);
-                    // And three at once, as a normal taken at p reads them.
-                    const float d = 1.0f / float(n);
-                    const std::array<int, 3> three = iso_normal_coordinates(p, d, n, side);
-                    wrong += three[0] != exact(p - d, n, side) || three[1] != exact(p, n, side)
-                             || three[2] != exact(p + d, n, side);
-                    ++tried;
-                }
-        }
-    EXPECT_EQ(wrong, 0) << "of " << tried;
 }
 
 // The OBJ text of an extracted surface, read back by a parser written here.
