@@ -671,6 +671,30 @@ TEST(IsoSurfaceExtraction, SingleBrightVoxelGivesSharedOctahedron)
     EXPECT_EQ(iso.iso, 0.0f);
 }
 
+// The view hands the extracted mesh to the renderer's list by a move: the
+// list holds the very vertex list the faces were linked to, and they stay
+// linked as the list grows; the extractor is left empty.
+TEST(IsoSurfaceExtraction, MeshMovedOutKeepsItsFacesLinked)
+{
+    Volume v = grey_volume(8, 8, 8, [](int x, int y, int z) { return x == 2 && y == 2 && z == 2 ? 200 : 0; });
+    IsoSurface iso;
+    extract(iso, v, 5, 100);
+    const Vector* vertices = iso.mesh.vertices.data();
+    std::vector<Mesh> shown;
+    shown.push_back(std::move(iso.mesh));
+    EXPECT_EQ(shown[0].vertices.data(), vertices);
+    EXPECT_EQ(shown[0].vertex_count, 6);
+    EXPECT_EQ(shown[0].face_count, 8);
+    expect_linked(shown[0]);
+    EXPECT_EQ(iso.mesh.vertex_count, 0);
+    EXPECT_TRUE(iso.mesh.vertices.empty() && iso.mesh.faces.empty());
+    shown.resize(5);   // moves the first mesh again
+    expect_linked(shown[0]);
+    iso.clear();
+    extract(iso, v, 5, 100);
+    EXPECT_EQ(iso.mesh.vertex_count, 6);
+}
+
 TEST(IsoSurfaceSampling, MeanOfRedGreenBlueAndInterpolation)
 {
     Volume v = grey_volume(4, 4, 4, [](int, int, int) { return 0.0; });
