@@ -164,7 +164,7 @@ Vector edge_normal(const IsoSurface& iso, const Vector& p, NormalOffsets& known)
     const Volume& v = *iso.volume;
     const float d = iso.cell_size, at[3] = {p.x, p.y, p.z};
     const int side[3] = {v.texwidth, v.texdepth, v.texheight};
-    const std::size_t stride[3] = {4, 4 * std::size_t(v.texwidth) * std::size_t(v.texheight), 4 * std::size_t(v.texwidth)};
+    const std::size_t row = 4 * std::size_t(v.texwidth), stride[3] = {4, row * std::size_t(v.texheight), row};
     auto& offset = known.offset;
     for (int q = 0; q < 3; ++q) {
         if (at[q] == known.at[q])
@@ -303,6 +303,9 @@ struct LatticeAxis {
     std::vector<int> sampled;      // per place (2n): its voxel's position in voxels
     std::vector<int> cell_voxel;   // per cell: the voxel a crossed cell lists
 
+    // The position in voxels of cell p's low (high 0) or high (1) corner.
+    std::size_t corner(int p, int high) const { return std::size_t(sampled[2 * std::size_t(p) + std::size_t(high)]); }
+
     LatticeAxis(int n, float h, int side)
         : place(2 * std::size_t(n) + 1), rounded(place.size()), sampled(2 * std::size_t(n)), cell_voxel(std::size_t(n))
     {
@@ -364,7 +367,8 @@ struct Lattice {
         unsigned char* const acc = eight.data();
         for (std::size_t zb = zb_begin; zb < zb_end; ++zb) {
             for (std::size_t yc = 0; yc < height; ++yc) {
-                const unsigned char* row = volume.voxels + 4 * volume.index64(x.front(), axis[2].voxels[yc], axis[1].voxels[zb]);
+                const unsigned char* row
+                    = volume.voxels + 4 * volume.index64(x.front(), axis[2].voxels[yc], axis[1].voxels[zb]);
                 unsigned char* const flag = &flags[yc * width];
                 if (run)
                     for (std::size_t u = 0; u < width; ++u)
@@ -408,22 +412,20 @@ struct EdgeSlot {
 // thread's slabs unemptied.
 struct EdgeSlots {
     std::size_t side;
-    // Edges along a; along b at even and odd x; along c at even and odd x;
-    // corners at even and odd x. Taken zeroed from the system (stamp 0:
-    // never set), so that only the pages of slots the surface meets are
-    // ever touched.
-    std::unique_ptr<EdgeSlot[], decltype(&std::free)> kinds[7] = {
-        {nullptr, std::free}, {nullptr, std::free}, {nullptr, std::free}, {nullptr, std::free},
-        {nullptr, std::free}, {nullptr, std::free}, {nullptr, std::free}};
+    // Seven kinds, side * side each: edges along a; along b at even and odd
+    // x; along c at even and odd x; corners at even and odd x. Taken zeroed
+    // from the system (stamp 0: never set), so that only the pages of slots
+    // the surface meets are ever touched.
+    std::unique_ptr<EdgeSlot[], decltype(&std::free)> all;
 
-    explicit EdgeSlots(int n) : side(std::size_t(n) + 1)
+    explicit EdgeSlots(int n)
+        : side(std::size_t(n) + 1),
+          all(static_cast<EdgeSlot*>(std::calloc(7 * side * side, sizeof(EdgeSlot))), std::free)
     {
-        for (auto& kind : kinds) {
-            kind.reset(static_cast<EdgeSlot*>(std::calloc(side * side, sizeof(EdgeSlot))));
-            if (!kind)
-                throw std::bad_alloc();
-        }
+        if (!all)
+            throw std::bad_alloc();
     }
+    EdgeSlot* kind(int k) { return &all[std::size_t(k) * side * side]; }
     // The slot of edge e of cell (i, j, k) (end -1), or of the corner at its
     // low or high end (end 0 or 1); and the stamp it holds when set.
     EdgeSlot& slot(int e, const int* cell, int end, int stamp_base, int& stamp)
@@ -435,12 +437,12 @@ struct EdgeSlots {
         const int x = corner[0];
         stamp = stamp_base + x;
         if (end >= 0)
-            return kinds[5 + (x & 1)][j * side + k];
+            return kind(5 + (x & 1))[j * side + k];
         if (at.axis == 0)
-            return kinds[0][j * side + k];
+            return kind(0)[j * side + k];
         if (at.axis == 1)
-            return kinds[1 + (x & 1)][j * side + k];
-        return kinds[3 + (x & 1)][j * (side - 1) + k];
+            return kind(1 + (x & 1))[j * side + k];
+        return kind(3 + (x & 1))[j * (side - 1) + k];
     }
 };
 
@@ -474,10 +476,10 @@ struct SlabPart {
     std::ptrdiff_t before_offset = 0;   // the mesh index of the slab before's vertex 0, for its high seam
 };
 
-// Lists the part's vertices from first_vertex to end_vertex within two
-// rounding steps of plane (rounded as the vertices are), where the
-// neighbouring slab's can equal them, and the faces from first_face to
-// end_face with all three listed.
+// Lists the part's vertices from first[0] to end[0] within two rounding
+// steps of plane (rounded as the vertices are), where the neighbouring
+// slab's can equal them, and the faces from first[1] to end[1] with all
+// three listed.
 void list_seam(const SlabPart& part, float plane, const std::size_t* first, const std::size_t* end,
                std::vector<int>& vertices, std::vector<int>& faces)
 {
@@ -522,16 +524,16 @@ private:
 void SlabMarch::march(int i_begin, int i_end, bool listing)
 {
     const LatticeAxis &ax = l_.axis[0], &bz = l_.axis[1];
-    std::array<std::size_t, 2> first_end{}, last_begin{};   // the first plane's vertices and faces end, the last's begin
+    // Where the first plane's vertices and faces end and the last's begin.
+    std::array<std::size_t, 2> first_end{}, last_begin{};
     for (int i = i_begin; i < i_end; ++i) {
         if (i == i_end - 1)
             last_begin = counts();
         for (int j = 0; j < l_.n; ++j) {
             // Corners 0 to 3 (and 4 to 7 on the far c side) at (a, b)
             // offsets (0, 0), (1, 0), (1, 1), (0, 1).
-            const std::size_t x[2] = {std::size_t(ax.sampled[2 * std::size_t(i)]), std::size_t(ax.sampled[2 * std::size_t(i) + 1])};
-            const std::size_t z[2] = {std::size_t(bz.sampled[2 * std::size_t(j)]), std::size_t(bz.sampled[2 * std::size_t(j) + 1])};
-            const std::size_t u[4] = {x[0], x[1], x[1], x[0]}, zb[4] = {z[0], z[0], z[1], z[1]};
+            const std::size_t u[4] = {ax.corner(i, 0), ax.corner(i, 1), ax.corner(i, 1), ax.corner(i, 0)};
+            const std::size_t zb[4] = {bz.corner(j, 0), bz.corner(j, 0), bz.corner(j, 1), bz.corner(j, 1)};
             const int cell[3] = {i, j, 0};
             march_row(cell, u, zb, listing);
         }
@@ -541,9 +543,11 @@ void SlabMarch::march(int i_begin, int i_end, bool listing)
     const std::vector<float>& plane = ax.rounded;
     const std::array<std::size_t, 2> none{}, all = counts();
     if (i_begin > 0)
-        list_seam(part_, plane[2 * std::size_t(i_begin)], none.data(), first_end.data(), part_.low_seam, part_.low_faces);
+        list_seam(part_, plane[2 * std::size_t(i_begin)], none.data(), first_end.data(), part_.low_seam,
+                  part_.low_faces);
     if (i_end < l_.n)
-        list_seam(part_, plane[2 * std::size_t(i_end)], last_begin.data(), all.data(), part_.high_seam, part_.high_faces);
+        list_seam(part_, plane[2 * std::size_t(i_end)], last_begin.data(), all.data(), part_.high_seam,
+                  part_.high_faces);
     // The normals all in one pass, where the voxel reads of many overlap.
     NormalOffsets known;
     for (Point& p : part_.normals) {
@@ -557,14 +561,14 @@ void SlabMarch::march(int i_begin, int i_end, bool listing)
 void SlabMarch::march_row(const int* cell, const std::size_t* u, const std::size_t* zb, bool listing)
 {
     const std::size_t nx = l_.nx, words = l_.words;
-    const LatticeAxis& cy = l_.axis[2];
+    const LatticeAxis &ax = l_.axis[0], &bz = l_.axis[1], &cy = l_.axis[2];
     const Volume& v = l_.volume;
-    const std::size_t cell_row = std::size_t(l_.axis[0].cell_voxel[std::size_t(cell[0])])
-                                 + std::size_t(l_.axis[1].cell_voxel[std::size_t(cell[1])]) * std::size_t(v.texheight)
-                                       * std::size_t(v.texwidth);
-    const unsigned char* column[4];   // corner q's voxel at c voxel 0 (y = 0)
+    const std::size_t width = std::size_t(v.texwidth);
+    // The voxel index a crossed cell lists, less its y times the width.
+    const std::size_t listed = v.index64(ax.cell_voxel[std::size_t(cell[0])], 0, bz.cell_voxel[std::size_t(cell[1])]);
+    const unsigned char* column[4];   // corner q's voxel at y = 0
     for (int q = 0; q < 4; ++q)
-        column[q] = v.voxels + 4 * v.index64(l_.axis[0].voxels[u[q]], 0, l_.axis[1].voxels[zb[q]]);
+        column[q] = v.voxels + 4 * v.index64(ax.voxels[u[q]], 0, bz.voxels[zb[q]]);
     for (std::size_t w = 0; w < words; ++w) {
         // Corner q's bits: q < 4 at its column's low c side, else the high.
         std::uint64_t bit[8], all = ~std::uint64_t(0), any = 0;
@@ -573,22 +577,21 @@ void SlabMarch::march_row(const int* cell, const std::size_t* u, const std::size
             all &= bit[q];
             any |= bit[q];
         }
-        const int cells_here = std::min(64, l_.n - int(64 * w));
-        std::uint64_t crossed = any & ~all & (cells_here == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << cells_here) - 1);
+        const int here = std::min(64, l_.n - int(64 * w));   // cells in this word
+        std::uint64_t crossed = any & ~all & (here == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << here) - 1);
         for (; crossed; crossed &= crossed - 1) {
             const int t = __builtin_ctzll(crossed), k = int(64 * w) + t;
             int cube = 0;
             for (int q = 0; q < 8; ++q)
                 cube |= int(bit[q] >> t & 1) << q;
-            const std::size_t c[2] = {std::size_t(cy.sampled[2 * std::size_t(k)]), std::size_t(cy.sampled[2 * std::size_t(k) + 1])};
+            const std::size_t y[2] = {std::size_t(cy.voxels[cy.corner(k, 0)]), std::size_t(cy.voxels[cy.corner(k, 1)])};
             double s[8];
-            for (int q = 0; q < 8; ++q)
-            {
-                const unsigned char* voxel = column[q & 3] + 4 * std::size_t(v.texwidth) * std::size_t(cy.voxels[c[q >= 4]]);
+            for (int q = 0; q < 8; ++q) {
+                const unsigned char* voxel = column[q & 3] + 4 * width * y[q >= 4];
                 s[q] = double(voxel[0] + voxel[1] + voxel[2]) * one_third;
             }
             if (listing)
-                part_.list.push_back(int(cell_row + std::size_t(cy.cell_voxel[std::size_t(k)]) * std::size_t(v.texwidth)));
+                part_.list.push_back(int(listed + width * std::size_t(cy.cell_voxel[std::size_t(k)])));
             const int at[3] = {cell[0], cell[1], k};
             march_cell(at, cube, s);
         }
@@ -608,7 +611,8 @@ void SlabMarch::march_cell(const int* cell, int cube, const double* s)
 // among those with the same first vertex.
 bool SlabMarch::face_made(const int* corner)
 {
-    if (!part_.near[std::size_t(corner[0])] && !part_.near[std::size_t(corner[1])] && !part_.near[std::size_t(corner[2])])
+    const AppendList<unsigned char>& near = part_.near;
+    if (!near[std::size_t(corner[0])] && !near[std::size_t(corner[1])] && !near[std::size_t(corner[2])])
         return false;
     int& chain = part_.face_chain[std::size_t(corner[0])];
     for (int at = chain; at >= 0; at = part_.near_faces[std::size_t(at)][1]) {
@@ -663,10 +667,11 @@ int SlabMarch::edge_vertex(int e, const int* cell, const double* s)
 // too, and the faces it made too, in both slabs' own numbering.
 void join_to_before(SlabPart& part, const SlabPart& before)
 {
-    std::vector<std::pair<Point, int>> high;
+    std::vector<std::pair<Point, int>> high;   // the slab before's high seam, by point
     for (const int v : before.high_seam)
         high.emplace_back(before.vertices[std::size_t(v)], v);
-    const auto by_point = [](const std::pair<Point, int>& p, const std::pair<Point, int>& q) { return p.first < q.first; };
+    using Entry = std::pair<Point, int>;
+    const auto by_point = [](const Entry& p, const Entry& q) { return p.first < q.first; };
     std::sort(high.begin(), high.end(), by_point);
     for (const int v : part.low_seam) {
         const std::pair<Point, int> key(part.vertices[std::size_t(v)], 0);
@@ -676,7 +681,8 @@ void join_to_before(SlabPart& part, const SlabPart& before)
     }
     std::vector<std::array<int, 3>> faces;
     for (const int f : before.high_faces)
-        faces.push_back({before.faces[3 * std::size_t(f)], before.faces[3 * std::size_t(f) + 1], before.faces[3 * std::size_t(f) + 2]});
+        faces.push_back({before.faces[3 * std::size_t(f)], before.faces[3 * std::size_t(f) + 1],
+                         before.faces[3 * std::size_t(f) + 2]});
     std::sort(faces.begin(), faces.end());
     for (const int f : part.low_faces) {
         std::array<int, 3> c;
@@ -699,8 +705,10 @@ std::array<std::size_t, 3> place_parts(std::vector<SlabPart>& parts, std::array<
         part.vertex_offset = total[0];
         part.face_offset = total[1];
         part.list_offset = total[2];
-        if (s > 0)   // the slab before's joined vertices all come before its high seam
-            part.before_offset = std::ptrdiff_t(parts[s - 1].vertex_offset) - std::ptrdiff_t(parts[s - 1].joined.size());
+        if (s > 0) {   // the slab before's joined vertices all come before its high seam
+            const SlabPart& before = parts[s - 1];
+            part.before_offset = std::ptrdiff_t(before.vertex_offset) - std::ptrdiff_t(before.joined.size());
+        }
         total[0] += part.vertices.size() - part.joined.size();
         total[1] += part.faces.size() / 3 - part.dropped.size();
         total[2] += part.list.size();
@@ -793,15 +801,15 @@ void march_slabs(IsoSurface& iso, std::vector<int>* list)
     const int slabs = threads > 1 ? std::min(std::max(1, n / 4), 4 * threads) : 1;
     const auto plane = [&](int s) { return int(std::int64_t(n) * s / slabs); };
     const int chunks = std::min(int(lattice.nb), 4 * threads);
-    share_out<int>(chunks, threads, [&](int c, std::optional<int>&) {
-        lattice.fill(lattice.nb * std::size_t(c) / std::size_t(chunks), lattice.nb * std::size_t(c + 1) / std::size_t(chunks));
-    });
+    const auto chunk = [&](int c) { return lattice.nb * std::size_t(c) / std::size_t(chunks); };
+    share_out<int>(chunks, threads, [&](int c, std::optional<int>&) { lattice.fill(chunk(c), chunk(c + 1)); });
     std::vector<SlabPart> parts(static_cast<std::size_t>(slabs));
     share_out<EdgeSlots>(slabs, threads, [&](int s, std::optional<EdgeSlots>& edge_slots) {
         if (!edge_slots)
             edge_slots.emplace(n);
         // Stamps from 1 on, n + 2 a slab (its planes' x positions).
-        SlabMarch(lattice, *edge_slots, parts[std::size_t(s)], 1 + s * (n + 2)).march(plane(s), plane(s + 1), list != nullptr);
+        SlabMarch march(lattice, *edge_slots, parts[std::size_t(s)], 1 + s * (n + 2));
+        march.march(plane(s), plane(s + 1), list != nullptr);
     });
     share_out<int>(slabs - 1, threads, [&](int s, std::optional<int>&) {
         join_to_before(parts[std::size_t(s) + 1], parts[std::size_t(s)]);
@@ -838,10 +846,11 @@ bool IsoSurface::extract(std::vector<int>* list)
             // make points that meet across the lattice: then every cell is
             // marched as a lone one.
             if (!vertex_keys.empty() || !face_keys.empty() || double(cell_size) * 100000.0 < 8.0) {
+                const float h = cell_size;
                 for (int i = 0; i < cells; ++i)
                     for (int j = 0; j < cells; ++j)
                         for (int k = 0; k < cells; ++k)
-                            polygonise_cell(float(i) * cell_size, float(j) * cell_size, float(k) * cell_size, cell_size, list);
+                            polygonise_cell(float(i) * h, float(j) * h, float(k) * h, h, list);
                 mesh.link_faces();
             } else {
                 march_slabs(*this, list);
