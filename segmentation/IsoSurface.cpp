@@ -819,11 +819,17 @@ void march_slabs(IsoSurface& iso, std::vector<int>* list)
     const bool link = mesh.faces.empty();
     const std::array<std::size_t, 3> total
         = place_parts(parts, {mesh.vertices.size(), mesh.faces.size(), list ? list->size() : 0});
-    for (std::vector<Vector>* vectors : {&mesh.vertices, &mesh.normals, &mesh.colours})
-        resize_for_parallel_writes(*vectors, total[0]);
-    resize_for_parallel_writes(mesh.faces, total[1]);
-    if (link)
-        resize_for_parallel_writes(mesh.face_refs, total[1]);
+    // The lists filled with default values side by side: a fresh list's
+    // values are written one by one, hundreds of MiB for a large surface.
+    share_out<int>(5, threads, [&](int l, std::optional<int>&) {
+        std::vector<Vector>* const vectors[3] = {&mesh.vertices, &mesh.normals, &mesh.colours};
+        if (l < 3)
+            resize_for_parallel_writes(*vectors[l], total[0]);
+        else if (l == 3)
+            resize_for_parallel_writes(mesh.faces, total[1]);
+        else if (link)
+            resize_for_parallel_writes(mesh.face_refs, total[1]);
+    });
     if (list)
         list->resize(total[2]);
     share_out<int>(slabs, total[1] >= 4 * kShareFromVoxels ? threads : 1,
