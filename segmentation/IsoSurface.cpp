@@ -82,13 +82,19 @@ struct EdgePlace {
     int axis;
     int low[3];
 };
-constexpr EdgePlace edge_place(int e)
-{
-    const int* o0 = corner_offset[edge_corner[e][0]];
-    const int* o1 = corner_offset[edge_corner[e][1]];
-    return {o0[0] != o1[0] ? 0 : o0[1] != o1[1] ? 1 : 2,
-            {std::min(o0[0], o1[0]), std::min(o0[1], o1[1]), std::min(o0[2], o1[2])}};
-}
+struct EdgePlaces {
+    EdgePlace edge[12];
+    constexpr EdgePlaces() : edge()
+    {
+        for (int e = 0; e < 12; ++e) {
+            const int* o0 = corner_offset[edge_corner[e][0]];
+            const int* o1 = corner_offset[edge_corner[e][1]];
+            edge[e] = {o0[0] != o1[0] ? 0 : o0[1] != o1[1] ? 1 : 2,
+                       {std::min(o0[0], o1[0]), std::min(o0[1], o1[1]), std::min(o0[2], o1[2])}};
+        }
+    }
+};
+constexpr EdgePlaces edge_places;
 
 // The cube faces holding edge e: bit 2q + o for the face at offset o on axis q.
 constexpr int edge_faces(int e)
@@ -430,7 +436,7 @@ struct EdgeSlots {
     // low or high end (end 0 or 1); and the stamp it holds when set.
     EdgeSlot& slot(int e, const int* cell, int end, int stamp_base, int& stamp)
     {
-        const EdgePlace at = edge_place(e);
+        const EdgePlace& at = edge_places.edge[e];
         int corner[3] = {cell[0] + at.low[0], cell[1] + at.low[1], cell[2] + at.low[2]};
         corner[at.axis] += end > 0;
         const std::size_t j = std::size_t(corner[1]), k = std::size_t(corner[2]);
@@ -633,7 +639,7 @@ bool SlabMarch::face_made(const int* corner)
 int SlabMarch::edge_vertex(int e, const int* cell, const double* s)
 {
     // Across the edge the point lies on lattice places, rounded already.
-    const EdgePlace at = edge_place(e);
+    const EdgePlace& at = edge_places.edge[e];
     float p[3], r[3];
     for (int q = 0; q < 3; ++q) {
         p[q] = l_.axis[q].place[2 * std::size_t(cell[q]) + std::size_t(at.low[q])];
