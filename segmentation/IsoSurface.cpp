@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <new>
 #include <optional>
@@ -411,17 +413,14 @@ struct EdgeSlot {
     int first;
 };
 
-// A thread's slots: for the edges along a, one per (b, c) lattice line of
-// the plane being marched; for the edges along b and c and for the corners,
-// one per edge or corner of each of its two x positions (by parity).
-// Stamps tell the planes and slabs apart, so one set serves all of a
-// thread's slabs unemptied.
+// A thread's slots, seven kinds of side * side: the edges along a, one per
+// (b, c) lattice line of the plane being marched; the edges along b, along
+// c, and the corners of each of its two x positions (by parity). Stamps
+// tell planes and slabs apart, so the slots serve all of a thread's slabs
+// unemptied. Taken zeroed from the system (stamp 0: never set), so that
+// only the pages of slots the surface meets are ever touched.
 struct EdgeSlots {
     std::size_t side;
-    // Seven kinds, side * side each: edges along a; along b at even and odd
-    // x; along c at even and odd x; corners at even and odd x. Taken zeroed
-    // from the system (stamp 0: never set), so that only the pages of slots
-    // the surface meets are ever touched.
     std::unique_ptr<EdgeSlot[], decltype(&std::free)> all;
 
     explicit EdgeSlots(int n)
@@ -702,26 +701,6 @@ void join_to_before(SlabPart& part, const SlabPart& before)
     }
 }
 
-// Places the joined parts one after another in the mesh and the list, as
-// one sweep over all the cells would have them; returns the totals.
-std::array<std::size_t, 3> place_parts(std::vector<SlabPart>& parts, std::array<std::size_t, 3> total)
-{
-    for (std::size_t s = 0; s < parts.size(); ++s) {
-        SlabPart& part = parts[s];
-        part.vertex_offset = total[0];
-        part.face_offset = total[1];
-        part.list_offset = total[2];
-        if (s > 0) {   // the slab before's joined vertices all come before its high seam
-            const SlabPart& before = parts[s - 1];
-            part.before_offset = std::ptrdiff_t(before.vertex_offset) - std::ptrdiff_t(before.joined.size());
-        }
-        total[0] += part.vertices.size() - part.joined.size();
-        total[1] += part.faces.size() / 3 - part.dropped.size();
-        total[2] += part.list.size();
-    }
-    return total;
-}
-
 // Copies a placed part into mesh and list; with link set, the faces point
 // at their vertices and are listed in face_refs.
 void copy_part(const SlabPart& part, Mesh& mesh, std::vector<int>* list, bool link)
@@ -759,34 +738,39 @@ void copy_part(const SlabPart& part, Mesh& mesh, std::vector<int>* list, bool li
         std::copy(part.list.begin(), part.list.end(), list->begin() + std::ptrdiff_t(part.list_offset));
 }
 
-// Runs work(item, state) for items 0 .. count - 1, every thread taking the
-// next item left, each with a state of its own (empty until its work makes
-// it); on the calling thread alone, without entering OpenMP, when threads
-// is 1. The team always has every thread: a smaller one would make OpenMP
-// end the others, to start them again for the next full team. Running out
-// of memory anywhere throws once all are done.
-template <class State, class Work>
-void share_out(int count, int threads, Work work)
+// A thread's edge slots, made on its first slab.
+using ThreadSlots = std::optional<EdgeSlots>;
+// A list of count items and the work for each, work(item, edge slots).
+using Phase = std::pair<int, std::function<void(int, ThreadSlots&)>>;
+
+// Runs the phases in turn, each item taken by the next thread free, on the
+// calling thread alone (not entering OpenMP) when threads is 1. The team
+// always has every thread, as a smaller one makes OpenMP end the others to
+// start them again later. Running out of memory throws once all are done.
+void share_out(int threads, std::initializer_list<Phase> phases)
 {
     std::atomic<bool> out_of_memory{false};
-    const auto run = [&](int item, std::optional<State>& state) {
+    const auto run = [&](const Phase& phase, int item, ThreadSlots& edges) {
         try {
-            work(item, state);
+            phase.second(item, edges);
         } catch (const std::bad_alloc&) {
             out_of_memory = true;
         }
     };
     if (threads <= 1) {
-        std::optional<State> state;
-        for (int item = 0; item < count; ++item)
-            run(item, state);
-    } else if (count > 0) {
+        ThreadSlots edges;
+        for (const Phase& phase : phases)
+            for (int item = 0; item < phase.first; ++item)
+                run(phase, item, edges);
+    } else {
 #pragma omp parallel
         {
-            std::optional<State> state;
+            ThreadSlots edges;
+            for (const Phase& phase : phases) {
 #pragma omp for schedule(dynamic, 1)
-            for (int item = 0; item < count; ++item)
-                run(item, state);
+                for (int item = 0; item < phase.first; ++item)
+                    run(phase, item, edges);
+            }
         }
     }
     if (out_of_memory)
@@ -805,29 +789,46 @@ void march_slabs(IsoSurface& iso, std::vector<int>* list)
     const int threads = grid >= kShareFromVoxels / 2 ? omp_get_max_threads() : 1;
     // Slabs of four planes or more: a vertex lies near one side at most.
     const int slabs = threads > 1 ? std::min(std::max(1, n / 4), 4 * threads) : 1;
-    const auto plane = [&](int s) { return int(std::int64_t(n) * s / slabs); };
     const int chunks = std::min(int(lattice.nb), 4 * threads);
-    const auto chunk = [&](int c) { return lattice.nb * std::size_t(c) / std::size_t(chunks); };
-    share_out<int>(chunks, threads, [&](int c, std::optional<int>&) { lattice.fill(chunk(c), chunk(c + 1)); });
     std::vector<SlabPart> parts(static_cast<std::size_t>(slabs));
-    share_out<EdgeSlots>(slabs, threads, [&](int s, std::optional<EdgeSlots>& edge_slots) {
-        if (!edge_slots)
-            edge_slots.emplace(n);
+    const auto fill = [&](int c, ThreadSlots&) {
+        const auto begin = [&](int at) { return lattice.nb * std::size_t(at) / std::size_t(chunks); };
+        lattice.fill(begin(c), begin(c + 1));
+    };
+    const auto march = [&](int s, ThreadSlots& edges) {
+        if (!edges)
+            edges.emplace(n);
         // Stamps from 1 on, n + 2 a slab (its planes' x positions).
-        SlabMarch march(lattice, *edge_slots, parts[std::size_t(s)], 1 + s * (n + 2));
-        march.march(plane(s), plane(s + 1), list != nullptr);
-    });
-    share_out<int>(slabs - 1, threads, [&](int s, std::optional<int>&) {
-        join_to_before(parts[std::size_t(s) + 1], parts[std::size_t(s)]);
-    });
+        SlabMarch(lattice, *edges, parts[std::size_t(s)], 1 + s * (n + 2))
+            .march(int(std::int64_t(n) * s / slabs), int(std::int64_t(n) * (s + 1) / slabs), list != nullptr);
+    };
+    share_out(threads, {{chunks, fill}, {slabs, march}});
 
     Mesh& mesh = iso.mesh;
     const bool link = mesh.faces.empty();
-    const std::array<std::size_t, 3> total
-        = place_parts(parts, {mesh.vertices.size(), mesh.faces.size(), list ? list->size() : 0});
+    std::array<std::size_t, 3> total{mesh.vertices.size(), mesh.faces.size(), list ? list->size() : 0};
+    const auto join = [&](int s, ThreadSlots&) { join_to_before(parts[std::size_t(s) + 1], parts[std::size_t(s)]); };
+    // The parts one after another, as one sweep over all the cells has them.
+    const auto place = [&](int, ThreadSlots&) {
+        for (std::size_t s = 0; s < parts.size(); ++s) {
+            SlabPart& part = parts[s];
+            part.vertex_offset = total[0];
+            part.face_offset = total[1];
+            part.list_offset = total[2];
+            if (s > 0) {   // the slab before's joined vertices all come before its high seam
+                const SlabPart& before = parts[s - 1];
+                part.before_offset = std::ptrdiff_t(before.vertex_offset) - std::ptrdiff_t(before.joined.size());
+            }
+            total[0] += part.vertices.size() - part.joined.size();
+            total[1] += part.faces.size() / 3 - part.dropped.size();
+            total[2] += part.list.size();
+        }
+        if (list)
+            list->resize(total[2]);
+    };
     // The lists filled with default values side by side: a fresh list's
     // values are written one by one, hundreds of MiB for a large surface.
-    share_out<int>(5, threads, [&](int l, std::optional<int>&) {
+    const auto size = [&](int l, ThreadSlots&) {
         std::vector<Vector>* const vectors[3] = {&mesh.vertices, &mesh.normals, &mesh.colours};
         if (l < 3)
             resize_for_parallel_writes(*vectors[l], total[0]);
@@ -835,11 +836,13 @@ void march_slabs(IsoSurface& iso, std::vector<int>* list)
             resize_for_parallel_writes(mesh.faces, total[1]);
         else if (link)
             resize_for_parallel_writes(mesh.face_refs, total[1]);
-    });
-    if (list)
-        list->resize(total[2]);
-    share_out<int>(slabs, total[1] >= 4 * kShareFromVoxels ? threads : 1,
-                   [&](int s, std::optional<int>&) { copy_part(parts[std::size_t(s)], mesh, list, link); });
+    };
+    const auto copy = [&](int s, ThreadSlots&) { copy_part(parts[std::size_t(s)], mesh, list, link); };
+    // Worth the threads only for a large surface.
+    std::size_t made = 0;
+    for (const SlabPart& part : parts)
+        made += part.faces.size() / 3;
+    share_out(made >= 4 * kShareFromVoxels ? threads : 1, {{slabs - 1, join}, {1, place}, {5, size}, {slabs, copy}});
     if (!link)
         mesh.link_faces();   // added to a mesh with faces, whose lists have moved
 }
@@ -855,7 +858,7 @@ bool IsoSurface::extract(std::vector<int>* list)
         if (volume && volume->has_voxels() && cells > 0) {
             // Lone cells marched before share their vertices and faces with
             // this extraction, and cells under eight rounding steps a side
-            // make points that meet across the lattice: then every cell is
+            // make points that meet across the lattice: then each cell is
             // marched as a lone one.
             if (!vertex_keys.empty() || !face_keys.empty() || double(cell_size) * 100000.0 < 8.0) {
                 const float h = cell_size;
@@ -868,29 +871,27 @@ bool IsoSurface::extract(std::vector<int>* list)
                 march_slabs(*this, list);
             }
         }
-        mesh.vertex_count = int(mesh.vertices.size());
-        mesh.face_count = int(mesh.faces.size());
     } catch (const std::bad_alloc&) {
         ok = false;
-    }
-    face_keys.clear();
-    vertex_keys.clear();
-    if (!ok) {
         mesh.vertices.resize(vertices_before);
         mesh.normals.resize(vertices_before);
         mesh.colours.resize(vertices_before);
         mesh.faces.resize(faces_before);
-        mesh.vertex_count = int(mesh.vertices.size());
-        mesh.face_count = int(mesh.faces.size());
+        if (list)
+            list->resize(list_before);
+        std::printf("ERROR: out of memory building the iso-surface (%d cells a side)\n", cells);
+        show_warning_box(QStringLiteral("WARNING"), QStringLiteral("Not enough memory for the iso-surface.\n"));
+    }
+    face_keys.clear();
+    vertex_keys.clear();
+    mesh.vertex_count = int(mesh.vertices.size());
+    mesh.face_count = int(mesh.faces.size());
+    if (!ok) {
         try {
             mesh.link_faces();
         } catch (const std::bad_alloc&) {
             mesh.clear();
         }
-        if (list)
-            list->resize(list_before);
-        std::printf("ERROR: out of memory building the iso-surface (%d cells a side)\n", cells);
-        show_warning_box(QStringLiteral("WARNING"), QStringLiteral("Not enough memory for the iso-surface.\n"));
     }
     return ok;
 }
