@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include <QMetaMethod>
 
@@ -260,8 +261,9 @@ void QtGLWidget::extract_isosurface(int quality, int iso)
     isosurface.extract(&crossed);
     isosurface.volume = nullptr;
 
+    // Handed over whole: its faces already point at its vertices.
     renderer.meshes.clear();
-    renderer.meshes.push_back(isosurface.mesh);
+    renderer.meshes.push_back(std::move(isosurface.mesh));
     isosurface.clear();
 
     hand_over(&QtGLWidget::add_domain_signal,

@@ -1,5 +1,6 @@
 // Marching cubes on a smooth sphere and a noisy one at 64^3, 128^3 and
-// 256^3, quality 25, 50 and 100. Reports vertices, faces, crossed cells and
+// 256^3, quality 25, 50 and 100, and on the sphere at 512^3, quality 100
+// (a volume of 512 MiB). Reports vertices, faces, crossed cells and
 // the process's peak resident memory, and its rise, during the extractions.
 //
 // --dump_grids=DIR writes, instead of running, each case's sampled lattice
@@ -129,6 +130,7 @@ void cases(benchmark::internal::Benchmark* b)
         for (int side : {64, 128, 256})
             for (int quality : {25, 50, 100})
                 b->Args({kind, side, quality});
+    b->Args({SPHERE, 512, 100});
 }
 
 BENCHMARK(BM_IsoSurface)->Apply(cases)->Unit(benchmark::kMillisecond)->UseRealTime();

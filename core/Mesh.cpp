@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <new>
 #include <string>
+#include <utility>
 
 #include <QFile>
 #include <QSaveFile>
@@ -142,6 +143,26 @@ Mesh& Mesh::operator=(const Mesh& other)
         std::printf("ERROR: out of memory copying a mesh of %d vertices and %d faces\n",
                     other.vertex_count, other.face_count);
     }
+    return *this;
+}
+
+Mesh::Mesh(Mesh&& other) noexcept
+{
+    *this = std::move(other);
+}
+
+Mesh& Mesh::operator=(Mesh&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    vertex_count = std::exchange(other.vertex_count, 0);
+    face_count = std::exchange(other.face_count, 0);
+    vertices = std::exchange(other.vertices, {});
+    normals = std::exchange(other.normals, {});
+    colours = std::exchange(other.colours, {});
+    texcoords = std::exchange(other.texcoords, {});
+    face_refs = std::exchange(other.face_refs, {});
+    faces = std::exchange(other.faces, {});
     return *this;
 }
 

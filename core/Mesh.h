@@ -37,6 +37,10 @@ public:
     Mesh() = default;
     Mesh(const Mesh& other);
     Mesh& operator=(const Mesh& other);
+    // A move hands the lists over whole: the faces keep pointing at the
+    // same vertices, now this mesh's. The other mesh is left empty.
+    Mesh(Mesh&& other) noexcept;
+    Mesh& operator=(Mesh&& other) noexcept;
     ~Mesh() = default;
 
     void clear();

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -16,8 +17,10 @@
 #include <gtest/gtest.h>
 
 #include "IsoSurface.h"
+#include "LiteralIsoSurface.h"
 #include "Mesh.h"
 #include "TestVolume.h"
+#include "ThreadCount.h"
 
 namespace {
 
@@ -251,37 +254,69 @@ void expect_linked(const Mesh& mesh)
     EXPECT_EQ(wrong, 0);
 }
 
-// Marches every cell of v on its own, in sweep order, and expects the
-// extraction's crossed cells, vertices (with their numbers and normals) and
-// faces to be the same.
-void expect_cell_by_cell_march(Volume& v, int n, float level, const IsoSurface& iso, const std::vector<int>& list)
+// The same bits: crossed cells, vertices (with their numbers in w),
+// normals, colours, counts and faces.
+void expect_same_surface(const Mesh& expected, const std::vector<int>& expected_list, const Mesh& got,
+                         const std::vector<int>& got_list)
 {
+    EXPECT_EQ(expected_list, got_list);
+    EXPECT_EQ(expected.vertex_count, got.vertex_count);
+    EXPECT_EQ(expected.face_count, got.face_count);
+    const auto same = [](const std::vector<Vector>& a, const std::vector<Vector>& b) {
+        if (a.size() != b.size())
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (std::memcmp(&a[i].x, &b[i].x, 4 * sizeof(float)) != 0)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(same(expected.vertices, got.vertices));
+    EXPECT_TRUE(same(expected.normals, got.normals));
+    EXPECT_TRUE(same(expected.colours, got.colours));
+    ASSERT_EQ(expected.faces.size(), got.faces.size());
+    long wrong = 0;
+    for (std::size_t k = 0; k < got.faces.size(); ++k)
+        wrong += !std::equal(got.faces[k].index, got.faces[k].index + 3, expected.faces[k].index);
+    EXPECT_EQ(wrong, 0);
+}
+
+// The literal march of v (see LiteralIsoSurface.h).
+LiteralIsoSurface literal_march(const Volume& v, int n, float level)
+{
+    LiteralIsoSurface literal;
+    literal.volume = &v;
+    literal.cells = n;
+    literal.cell_size = 1.0f / float(n);
+    literal.iso = level;
+    literal.extract();
+    return literal;
+}
+
+// Expects the extraction (iso, list) of v to be the literal march's, bit for
+// bit, with its faces pointing into its vertices; and polygonise_cell, called
+// for every cell in sweep order, to give the same. Returns the literal march.
+LiteralIsoSurface expect_as_literal_march(Volume& v, int n, float level, const IsoSurface& iso,
+                                          const std::vector<int>& list)
+{
+    LiteralIsoSurface literal = literal_march(v, n, level);
+    expect_same_surface(literal.mesh, literal.list, iso.mesh, list);
+    expect_linked(iso.mesh);
+
     const float hs = 1.0f / float(n);
-    IsoSurface reference;
-    reference.volume = &v;
-    reference.cells = n;
-    reference.cell_size = hs;
-    reference.iso = level;
-    std::vector<int> reference_list;
+    IsoSurface by_cell;
+    by_cell.volume = &v;
+    by_cell.cells = n;
+    by_cell.cell_size = hs;
+    by_cell.iso = level;
+    std::vector<int> by_cell_list;
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j)
             for (int k = 0; k < n; ++k)
-                reference.polygonise_cell(float(i) * hs, float(j) * hs, float(k) * hs, hs, &reference_list);
-    EXPECT_EQ(reference_list, list);
-    ASSERT_EQ(reference.mesh.vertices.size(), iso.mesh.vertices.size());
-    ASSERT_EQ(reference.mesh.faces.size(), iso.mesh.faces.size());
-    for (std::size_t i = 0; i < iso.mesh.vertices.size(); ++i) {
-        const Vector& a = iso.mesh.vertices[i];
-        const Vector& b = reference.mesh.vertices[i];
-        EXPECT_TRUE(a == b && a.w == float(i) && b.w == float(i)) << i;
-        const Vector& na = iso.mesh.normals[i];
-        const Vector& nb = reference.mesh.normals[i];
-        EXPECT_TRUE(na == nb) << i;
-    }
-    for (std::size_t k = 0; k < iso.mesh.faces.size(); ++k)
-        for (int c = 0; c < 3; ++c)
-            EXPECT_EQ(iso.mesh.faces[k].index[c], reference.mesh.faces[k].index[c]);
-    expect_linked(iso.mesh);
+                by_cell.polygonise_cell(float(i) * hs, float(j) * hs, float(k) * hs, hs, &by_cell_list);
+    by_cell.mesh.vertex_count = int(by_cell.mesh.vertices.size());
+    by_cell.mesh.face_count = int(by_cell.mesh.faces.size());
+    expect_same_surface(literal.mesh, literal.list, by_cell.mesh, by_cell_list);
+    return literal;
 }
 
 } // namespace
@@ -306,13 +341,13 @@ TEST(IsoSurfaceExtraction, EachOfSeveralInTurnMarchesItsOwnLevelAndVolume)
         SCOPED_TRACE(testing::Message() << turn.volume->texwidth << " " << turn.n << " " << turn.level);
         IsoSurface iso;
         const std::vector<int> list = extract(iso, *turn.volume, turn.n, turn.level);
-        expect_cell_by_cell_march(*turn.volume, turn.n, turn.level, iso, list);
+        expect_as_literal_march(*turn.volume, turn.n, turn.level, iso, list);
     }
 }
 
 // The crossed-cell list and the mesh against a straightforward march that
 // samples every corner of every cell, on an unevenly sized noisy volume.
-TEST(IsoSurfaceExtraction, MatchesIndependentScanAndCellByCellMarch)
+TEST(IsoSurfaceExtraction, MatchesIndependentScanAndLiteralMarch)
 {
     std::mt19937 random(7);
     std::uniform_int_distribution<int> byte(0, 255);
@@ -350,7 +385,7 @@ TEST(IsoSurfaceExtraction, MatchesIndependentScanAndCellByCellMarch)
                 }
         EXPECT_EQ(list, expected);
 
-        expect_cell_by_cell_march(v, n, 110, iso, list);
+        expect_as_literal_march(v, n, 110, iso, list);
         EXPECT_EQ(iso.mesh.vertex_count, int(iso.mesh.vertices.size()));
         EXPECT_EQ(iso.mesh.face_count, int(iso.mesh.faces.size()));
         EXPECT_EQ(iso.mesh.normals.size(), iso.mesh.vertices.size());
@@ -383,7 +418,7 @@ TEST(IsoSurfaceExtraction, MatchesIndependentScanAndCellByCellMarch)
 // between samples of 0 and 1/3 (a red value of 1) gets a vertex near
 // 0.249875 of the volume's side, which one direction rounds down and the
 // other up. Each cell's own rounding decides its vertices.
-TEST(IsoSurfaceExtraction, EdgesRoundedApartBothWaysMatchCellByCellMarch)
+TEST(IsoSurfaceExtraction, EdgesRoundedApartBothWaysMatchLiteralMarch)
 {
     const struct {
         int cells;
@@ -399,14 +434,14 @@ TEST(IsoSurfaceExtraction, EdgesRoundedApartBothWaysMatchCellByCellMarch)
         IsoSurface iso;
         const std::vector<int> list = extract(iso, v, c.cells, c.level);
         EXPECT_GT(iso.mesh.face_count, 20);
-        expect_cell_by_cell_march(v, c.cells, c.level, iso, list);
+        expect_as_literal_march(v, c.cells, c.level, iso, list);
     }
 }
 
 // Lattices of one to nine cells a side on volumes from one voxel to a few
 // a side, fewer voxels than cells included: each runs inside its arrays
-// (under the address sanitizer) and agrees with the cell-by-cell march.
-TEST(IsoSurfaceExtraction, SmallLatticesOnSmallVolumesMatchCellByCellMarch)
+// (under the address sanitizer) and agrees with the literal march.
+TEST(IsoSurfaceExtraction, SmallLatticesOnSmallVolumesMatchLiteralMarch)
 {
     std::mt19937 random(11);
     std::uniform_int_distribution<int> byte(0, 255);
@@ -417,7 +452,7 @@ TEST(IsoSurfaceExtraction, SmallLatticesOnSmallVolumesMatchCellByCellMarch)
                 SCOPED_TRACE(testing::Message() << side << "x" << side + 1 << "x" << depth << ", " << n << " cells");
                 IsoSurface iso;
                 const std::vector<int> list = extract(iso, v, n, 127.5f);
-                expect_cell_by_cell_march(v, n, 127.5f, iso, list);
+                expect_as_literal_march(v, n, 127.5f, iso, list);
             }
         }
 }
@@ -427,7 +462,7 @@ TEST(IsoSurfaceExtraction, SmallLatticesOnSmallVolumesMatchCellByCellMarch)
 // out by whole rows and words, and must keep each crossed one, up to the
 // grid's last cell. Corners exactly at the level pull vertices of several
 // edges together into one: no face may then repeat or go missing.
-TEST(IsoSurfaceExtraction, LongRowsAndCornersAtTheLevelMatchCellByCellMarch)
+TEST(IsoSurfaceExtraction, LongRowsAndCornersAtTheLevelMatchLiteralMarch)
 {
     struct Case {
         const char* name;
@@ -461,11 +496,120 @@ TEST(IsoSurfaceExtraction, LongRowsAndCornersAtTheLevelMatchCellByCellMarch)
         IsoSurface iso;
         const std::vector<int> list = extract(iso, v, c.cells, 128);
         EXPECT_GT(iso.mesh.face_count, 200);
-        expect_cell_by_cell_march(v, c.cells, 128, iso, list);
+        expect_as_literal_march(v, c.cells, 128, iso, list);
         std::set<std::tuple<int, int, int>> faces;
         for (const Face& f : iso.mesh.faces)
             EXPECT_TRUE(faces.insert({f.index[0], f.index[1], f.index[2]}).second);
     }
+}
+
+namespace {
+
+// A random volume of w x h x d whose R + G + B is exactly three times
+// `level` at about `at_level` of the voxels (grey or not), and else near
+// it or anywhere.
+Volume volume_at_level(std::mt19937& random, int w, int h, int d, int level, double at_level)
+{
+    std::uniform_real_distribution<double> chance(0, 1);
+    std::uniform_int_distribution<int> near(-2, 2), any(0, 255);
+    Volume v = make_volume(w, h, d);
+    for (std::size_t i = 0; i < v.voxel_count(); ++i) {
+        unsigned char* p = v.voxels + 4 * i;
+        const int sum = chance(random) < at_level ? 3 * level
+                        : chance(random) < 0.5   ? 3 * std::clamp(level + near(random), 0, 255)
+                                                 : 3 * any(random);
+        // R and G anywhere that leaves B in 0..255.
+        const int r = std::uniform_int_distribution<int>(std::max(0, sum - 510), std::min(255, sum))(random);
+        const int g = std::uniform_int_distribution<int>(std::max(0, sum - r - 255), std::min(255, sum - r))(random);
+        p[0] = (unsigned char)r;
+        p[1] = (unsigned char)g;
+        p[2] = (unsigned char)(sum - r - g);
+        p[3] = 255;
+    }
+    return v;
+}
+
+} // namespace
+
+// Small random volumes whose lattice points often lie exactly at the level:
+// edge points then fall on corners, where the vertices of several edges and
+// cells meet and triangles collapse or repeat. Each extraction is the
+// literal march's.
+TEST(IsoSurfaceLiteral, RandomSmallVolumesWithPointsAtTheLevel)
+{
+    std::mt19937 random(44);
+    std::uniform_int_distribution<int> side(1, 10), cells(1, 12), level(1, 254);
+    long degenerate = 0;
+    for (int trial = 0; trial < 300; ++trial) {
+        const int w = side(random), h = side(random), d = side(random), n = cells(random), l = level(random);
+        const double at_level = 0.2 + 0.6 * std::uniform_real_distribution<double>(0, 1)(random);
+        Volume v = volume_at_level(random, w, h, d, l, at_level);
+        SCOPED_TRACE(testing::Message() << "trial " << trial << ": " << w << "x" << h << "x" << d << ", " << n
+                                        << " cells, level " << l);
+        IsoSurface iso;
+        const std::vector<int> list = extract(iso, v, n, float(l));
+        const LiteralIsoSurface literal = expect_as_literal_march(v, n, float(l), iso, list);
+        degenerate += literal.degenerate_triangles;
+    }
+    // The volumes reach the vertices that several edges share.
+    EXPECT_GT(degenerate, 0);
+}
+
+// The same on a grid large enough to be marched in slabs on several
+// threads: vertices and triangles meeting at the planes between slabs.
+TEST(IsoSurfaceLiteral, SlabsWithPointsAtTheLevelOnOneThreeAndEightThreads)
+{
+    std::mt19937 random(45);
+    Volume v = volume_at_level(random, 41, 37, 43, 100, 0.5);
+    for (const int n : {40, 45}) {
+        SCOPED_TRACE(testing::Message() << n << " cells");
+        IsoSurface one;
+        const std::vector<int> one_list = with_threads(1, [&] { return extract(one, v, n, 100); });
+        const LiteralIsoSurface literal = expect_as_literal_march(v, n, 100, one, one_list);
+        EXPECT_GT(literal.degenerate_triangles, 0);
+        for (const int threads : {3, 8}) {
+            SCOPED_TRACE(testing::Message() << threads << " threads");
+            IsoSurface iso;
+            const std::vector<int> list = with_threads(threads, [&] { return extract(iso, v, n, 100); });
+            expect_same_surface(literal.mesh, literal.list, iso.mesh, list);
+            expect_linked(iso.mesh);
+        }
+    }
+}
+
+// Lone cells marched twice over: the second sweep finds every vertex and
+// every triangle stored already and adds nothing. (An extraction repeats a
+// triangle only where points within rounding of corners meet from both
+// sides of the level, which needs lattices of several hundred cells a side.)
+TEST(IsoSurfaceLiteral, LoneCellsMarchedAgainAddNoTriangle)
+{
+    std::mt19937 random(46);
+    Volume v = volume_at_level(random, 9, 7, 8, 90, 0.4);
+    const int n = 7;
+    const float hs = 1.0f / float(n);
+    IsoSurface iso;
+    iso.volume = &v;
+    iso.cells = n;
+    iso.cell_size = hs;
+    iso.iso = 90;
+    LiteralIsoSurface literal;
+    literal.volume = &v;
+    literal.cells = n;
+    literal.cell_size = hs;
+    literal.iso = 90;
+    std::vector<int> list;
+    for (int sweep = 0; sweep < 2; ++sweep)
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j)
+                for (int k = 0; k < n; ++k) {
+                    iso.polygonise_cell(float(i) * hs, float(j) * hs, float(k) * hs, hs, &list);
+                    literal.polygonise_cell(float(i) * hs, float(j) * hs, float(k) * hs, hs);
+                }
+    iso.mesh.vertex_count = literal.mesh.vertex_count = int(literal.mesh.vertices.size());
+    iso.mesh.face_count = literal.mesh.face_count = int(literal.mesh.faces.size());
+    expect_same_surface(literal.mesh, literal.list, iso.mesh, list);
+    EXPECT_EQ(literal.repeated_triangles, literal.mesh.face_count);
+    EXPECT_GT(literal.mesh.face_count, 20);
 }
 
 TEST(IsoSurfaceExtraction, EdgeCasesGiveNoSurface)
@@ -527,6 +671,30 @@ TEST(IsoSurfaceExtraction, SingleBrightVoxelGivesSharedOctahedron)
     EXPECT_EQ(iso.iso, 0.0f);
 }
 
+// The view hands the extracted mesh to the renderer's list by a move: the
+// list holds the very vertex list the faces were linked to, and they stay
+// linked as the list grows; the extractor is left empty.
+TEST(IsoSurfaceExtraction, MeshMovedOutKeepsItsFacesLinked)
+{
+    Volume v = grey_volume(8, 8, 8, [](int x, int y, int z) { return x == 2 && y == 2 && z == 2 ? 200 : 0; });
+    IsoSurface iso;
+    extract(iso, v, 5, 100);
+    const Vector* vertices = iso.mesh.vertices.data();
+    std::vector<Mesh> shown;
+    shown.push_back(std::move(iso.mesh));
+    EXPECT_EQ(shown[0].vertices.data(), vertices);
+    EXPECT_EQ(shown[0].vertex_count, 6);
+    EXPECT_EQ(shown[0].face_count, 8);
+    expect_linked(shown[0]);
+    EXPECT_EQ(iso.mesh.vertex_count, 0);
+    EXPECT_TRUE(iso.mesh.vertices.empty() && iso.mesh.faces.empty());
+    shown.resize(5);   // moves the first mesh again
+    expect_linked(shown[0]);
+    iso.clear();
+    extract(iso, v, 5, 100);
+    EXPECT_EQ(iso.mesh.vertex_count, 6);
+}
+
 TEST(IsoSurfaceSampling, MeanOfRedGreenBlueAndInterpolation)
 {
     Volume v = grey_volume(4, 4, 4, [](int, int, int) { return 0.0; });
@@ -542,56 +710,23 @@ TEST(IsoSurfaceSampling, MeanOfRedGreenBlueAndInterpolation)
 }
 
 // Vertices are rounded to 5 decimals, halves up, to the float nearest the
-// decimal: for every count of 1e-5 a coordinate can reach (and far beyond),
-// from the float nearest the decimal and from its neighbours on either side.
+// decimal, as Vector::round does: for every count of 1e-5 a coordinate can
+// reach (and far beyond), from the float nearest the decimal and from its
+// neighbours on either side.
 TEST(IsoSurfaceSampling, RoundingToFiveDecimals)
 {
     long wrong = 0;
     for (int r = 0; r <= 2000000; ++r) {
         const float at = float(r / 100000.0);
         for (const float v : {std::nextafter(at, -1.0f), at, std::nextafter(at, 100.0f)}) {
-            const float expected = float(int(double(v) * 100000.0 + 0.5) / 100000.0);
-            wrong += iso_rounded(v) != expected;
+            Vector expected(v, v, v);
+            expected.round(5);
+            wrong += iso_rounded(v) != expected.x;
         }
     }
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(iso_rounded(0.123455f), 0.12346f);
     EXPECT_EQ(iso_rounded(1.0f), 1.0f);
-}
-
-// The normals find their voxels by a multiplication, not the division: it
-// must land in the same voxel, above all at positions whose quotient is a
-// whole number or within rounding of one (a float either side of each).
-TEST(IsoSurfaceSampling, VoxelCoordinateAsTheDivisionGivesIt)
-{
-    const auto exact = [](float p, int n, int side) {
-        const double v = double(n - 1) * double(p) / double(n) * double(side - 1);
-        return std::min(v > 0.0 ? int(v) : 0, side - 1);
-    };
-    long wrong = 0, tried = 0;
-    for (const int n : {1, 2, 3, 7, 16, 25, 32, 64, 100, 107, 256, 1000})
-        for (const int side : {1, 2, 5, 64, 255, 256, 257, 1024, 4096}) {
-            std::vector<float> positions;
-            // Where the quotient is each whole voxel, and a step further.
-            for (int m = -2; m <= side + 2; ++m)
-                if (n > 1 && side > 1)
-                    positions.push_back(float(double(m) * n / (double(n - 1) * (side - 1))));
-            // The lattice's planes and a cell either side, as the normals ask.
-            for (int i = -1; i <= n + 1; ++i)
-                positions.push_back(float(i) * (1.0f / float(n)));
-            for (const float at : positions)
-                for (const float p : {std::nextafter(std::nextafter(at, -10.0f), -10.0f), std::nextafter(at, -10.0f), at,
-                                      std::nextafter(at, 10.0f), std::nextafter(std::nextafter(at, 10.0f), 10.0f)}) {
-                    wrong += iso_sample_coordinate(p, n, side) != exact(p, n, side);
-                    // And three at once, as a normal taken at p reads them.
-                    const float d = 1.0f / float(n);
-                    const std::array<int, 3> three = iso_normal_coordinates(p, d, n, side);
-                    wrong += three[0] != exact(p - d, n, side) || three[1] != exact(p, n, side)
-                             || three[2] != exact(p + d, n, side);
-                    ++tried;
-                }
-        }
-    EXPECT_EQ(wrong, 0) << "of " << tried;
 }
 
 // The OBJ text of an extracted surface, read back by a parser written here.

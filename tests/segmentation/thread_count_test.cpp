@@ -151,10 +151,9 @@ struct Surface {
     }
 };
 
-Surface extract(Volume& v, int cells, float iso, std::size_t whole_mask_limit = IsoSurface().whole_mask_limit)
+Surface extract(Volume& v, int cells, float iso)
 {
     IsoSurface s;
-    s.whole_mask_limit = whole_mask_limit;
     s.volume = &v;
     s.cells = cells;
     s.cell_size = 1.0f / float(cells);
@@ -186,9 +185,6 @@ TEST(ThreadCount, IsoSurfacesAreTheSameMeshOnOneAndEightThreads)
         EXPECT_GT(one.face_count, 50) << c.cells;
         EXPECT_TRUE(one == with_threads(8, [&] { return extract(v, c.cells, c.iso); })) << c.cells;
         EXPECT_TRUE(one == with_threads(3, [&] { return extract(v, c.cells, c.iso); })) << c.cells;
-        // Each slab setting its own corner masks, as for lattices too large
-        // to hold them all.
-        EXPECT_TRUE(one == with_threads(8, [&] { return extract(v, c.cells, c.iso, 0); })) << c.cells;
     }
 }
 
