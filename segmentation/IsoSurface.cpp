@@ -98,6 +98,17 @@ struct EdgePlaces {
 };
 constexpr EdgePlaces edge_places;
 
+// Whether the cells around a lattice edge along axis walk it both ways.
+constexpr bool walked_both_ways(int axis)
+{
+    bool up = false, down = false;
+    for (int e = 0; e < 12; ++e)
+        if (edge_places.edge[e].axis == axis)
+            (corner_offset[edge_corner[e][0]][axis] == 0 ? up : down) = true;
+    return up && down;
+}
+static_assert(walked_both_ways(0) && walked_both_ways(1) && !walked_both_ways(2), "the edge numbering");
+
 // The cube faces holding edge e: bit 2q + o for the face at offset o on axis q.
 constexpr int edge_faces(int e)
 {
@@ -310,12 +321,16 @@ struct LatticeAxis {
     std::vector<int> voxels;       // the voxel coordinates the corners sample, ascending
     std::vector<int> sampled;      // per place (2n): its voxel's position in voxels
     std::vector<int> cell_voxel;   // per cell: the voxel a crossed cell lists
+    // Per lattice point (n + 1): the cells on either side of it sample and
+    // round it alike (place 2p - 1 as place 2p), or it has one side.
+    std::vector<unsigned char> one_point;
 
     // The position in voxels of cell p's low (high 0) or high (1) corner.
     std::size_t corner(int p, int high) const { return std::size_t(sampled[2 * std::size_t(p) + std::size_t(high)]); }
 
     LatticeAxis(int n, float h, int side)
-        : place(2 * std::size_t(n) + 1), rounded(place.size()), sampled(2 * std::size_t(n)), cell_voxel(std::size_t(n))
+        : place(2 * std::size_t(n) + 1), rounded(place.size()), sampled(2 * std::size_t(n)), cell_voxel(std::size_t(n)),
+          one_point(std::size_t(n) + 1, 1)
     {
         std::vector<int> voxel(sampled.size());
         for (std::size_t at = 0; at < place.size(); ++at) {
@@ -331,6 +346,8 @@ struct LatticeAxis {
         voxels.erase(std::unique(voxels.begin(), voxels.end()), voxels.end());
         for (std::size_t at = 0; at < voxel.size(); ++at)
             sampled[at] = int(std::lower_bound(voxels.begin(), voxels.end(), voxel[at]) - voxels.begin());
+        for (std::size_t p = 1; p < std::size_t(n); ++p)
+            one_point[p] = sampled[2 * p - 1] == sampled[2 * p] && rounded[2 * p - 1] == rounded[2 * p];
     }
 };
 
@@ -406,11 +423,13 @@ struct Lattice {
 };
 
 // The first of the vertices made on a lattice edge, or near a lattice
-// corner (the others follow it through SlabPart::next). It holds while its
-// stamp is the one its plane is marched with.
+// corner (the others follow it through SlabPart::next), and for an edge the
+// vertex that every cell on it takes, when they all round it alike. It
+// holds while its stamp is the one its plane is marched with.
 struct EdgeSlot {
     int stamp;
     int first;
+    int known;
 };
 
 // A thread's slots, seven kinds of side * side: the edges along a, one per
@@ -522,6 +541,7 @@ private:
     void march_row(const int* cell, const std::size_t* u, const std::size_t* zb, bool listing);
     void march_cell(const int* cell, int cube, const double* s);
     int edge_vertex(int e, const int* cell, const double* s);
+    bool one_point(int e, const int* cell, const double* s, float along) const;
     bool face_made(const int* corner);
     std::array<std::size_t, 2> counts() const { return {part_.vertices.size(), part_.faces.size() / 3}; }
 };
@@ -634,9 +654,17 @@ bool SlabMarch::face_made(const int* corner)
 // equal only points of the same edge (the cells around it can round it
 // apart); one within rounding of an end only points near the same lattice
 // corner. Each is looked for among the vertices of its edge's or corner's
-// slot.
+// slot. When every cell on the edge rounds it alike, all take the first
+// one's vertex.
 int SlabMarch::edge_vertex(int e, const int* cell, const double* s)
 {
+    int stamp;
+    EdgeSlot& edge = edge_slots_.slot(e, cell, -1, stamp_base_, stamp);
+    const bool first = edge.stamp != stamp;
+    if (first)
+        edge = EdgeSlot{stamp, -1, -1};
+    else if (edge.known >= 0)
+        return edge.known;
     // Across the edge the point lies on lattice places, rounded already.
     const EdgePlace& at = edge_places.edge[e];
     float p[3], r[3];
@@ -650,22 +678,46 @@ int SlabMarch::edge_vertex(int e, const int* cell, const double* s)
     const float along = r[axis] = iso_rounded(p[axis]);
     const float* ends = &l_.axis[axis].rounded[2 * std::size_t(cell[axis])];
     const int end = std::abs(along - ends[0]) < kOneStep ? 0 : std::abs(along - ends[1]) < kOneStep ? 1 : -1;
-    int stamp;
-    EdgeSlot& slot = edge_slots_.slot(e, cell, end, stamp_base_, stamp);
-    if (slot.stamp != stamp)
-        slot = EdgeSlot{stamp, -1};
+    EdgeSlot* slot = &edge;
+    if (end >= 0) {
+        slot = &edge_slots_.slot(e, cell, end, stamp_base_, stamp);
+        if (slot->stamp != stamp)
+            *slot = EdgeSlot{stamp, -1, -1};
+    }
     const Point point{r[0], r[1], r[2]};
-    for (int v = slot.first; v >= 0; v = part_.next[std::size_t(v)])
-        if (part_.vertices[std::size_t(v)] == point)
-            return v;
-    const int made = int(part_.vertices.size());
-    part_.vertices.push_back(point);
-    part_.normals.push_back({p[0], p[1], p[2]});
-    part_.near.push_back(end >= 0);
-    part_.next.push_back(slot.first);
-    part_.face_chain.push_back(-1);
-    slot.first = made;
+    int made = slot->first;
+    while (made >= 0 && !(part_.vertices[std::size_t(made)] == point))
+        made = part_.next[std::size_t(made)];
+    if (made < 0) {
+        made = int(part_.vertices.size());
+        part_.vertices.push_back(point);
+        part_.normals.push_back({p[0], p[1], p[2]});
+        part_.near.push_back(end >= 0);
+        part_.next.push_back(slot->first);
+        part_.face_chain.push_back(-1);
+        slot->first = made;
+    }
+    if (first && one_point(e, cell, s, along))
+        edge.known = made;
     return made;
+}
+
+// Whether every cell on edge e rounds its point to the one this cell's
+// along coordinate rounds to: the cells across it sample and round the
+// lattice places alike, and those that walk the edge the other way meet
+// the level at the same rounded place.
+bool SlabMarch::one_point(int e, const int* cell, const double* s, float along) const
+{
+    const EdgePlace& at = edge_places.edge[e];
+    for (int q = 0; q < 3; ++q)
+        if (q != at.axis && !l_.axis[q].one_point[std::size_t(cell[q] + at.low[q])])
+            return false;
+    if (!walked_both_ways(at.axis))
+        return true;
+    const int c0 = edge_corner[e][0], c1 = edge_corner[e][1];
+    const int o0 = corner_offset[c0][at.axis], o1 = corner_offset[c1][at.axis];
+    const double back = crossing(s[c1], s[c0], l_.iso.iso);
+    return iso_rounded(float(float(cell[at.axis]) * l_.h + double(l_.h) * (o1 + back * (o0 - o1)))) == along;
 }
 
 // Finds the part's vertices on its first plane that the slab before made
