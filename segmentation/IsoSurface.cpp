@@ -891,23 +891,30 @@ void march_slabs(IsoSurface& iso, std::vector<int>* list)
         if (list)
             list->resize(total[2]);
     };
-    // The lists filled with default values side by side: a fresh list's
-    // values are written one by one, hundreds of MiB for a large surface.
-    const auto size = [&](int l, ThreadSlots&) {
+    // Mesh list l (0 to 4) and its new length, given to work.
+    const auto with_list = [&](int l, auto work) {
         std::vector<Vector>* const vectors[3] = {&mesh.vertices, &mesh.normals, &mesh.colours};
         if (l < 3)
-            resize_for_parallel_writes(*vectors[l], total[0]);
+            work(*vectors[l], total[0]);
         else if (l == 3)
-            resize_for_parallel_writes(mesh.faces, total[1]);
+            work(mesh.faces, total[1]);
         else if (link)
-            resize_for_parallel_writes(mesh.face_refs, total[1]);
+            work(mesh.face_refs, total[1]);
     };
+    const auto size = [&](int l, ThreadSlots&) { with_list(l, [](auto& v, std::size_t n) { v.resize(n); }); };
     const auto copy = [&](int s, ThreadSlots&) { copy_part(parts[std::size_t(s)], mesh, list, link); };
-    // Worth the threads only for a large surface.
+    // Worth the threads only for a large surface. Then the lists' fresh
+    // blocks are faulted in on every core, and filled with default values
+    // side by side (a fresh list's values are written one by one, hundreds
+    // of MiB for a large surface).
     std::size_t made = 0;
     for (const SlabPart& part : parts)
         made += part.faces.size() / 3;
-    share_out(made >= 4 * kShareFromVoxels ? threads : 1, {{slabs - 1, join}, {1, place}, {5, size}, {slabs, copy}});
+    const int merging = made >= 4 * kShareFromVoxels ? threads : 1;
+    share_out(merging, {{slabs - 1, join}, {1, place}});
+    for (int l = 0; l < 5; ++l)
+        with_list(l, [&](auto& v, std::size_t n) { reserve_fresh(v, n, merging > 1); });
+    share_out(merging, {{5, size}, {slabs, copy}});
     if (!link)
         mesh.link_faces();   // added to a mesh with faces, whose lists have moved
 }
