@@ -544,12 +544,21 @@ private:
     int cell_[3] = {};      // (i, j, k): the cell being marched
     EdgeSlot* slot_[12];    // of its row: edge e's slot of the cell at c position k is slot_[e][k]
     int stamp_[12];         // the stamp of edge e's slot when set
+    // The vertices whose normals are still to be taken: each with the axis
+    // of its edge, its lattice places across it and its coordinate along.
+    struct Unfinished {
+        int vertex, axis;
+        std::size_t place[3];
+        float along;
+    };
+    std::vector<Unfinished> unfinished_;
 
     void march_row(bool listing);
     void march_cell(int cube, const int* sum);
     int edge_vertex(int e, const int* sum);
     bool one_point(int e, const int* sum, float along) const;
     bool face_made(const int* corner);
+    void finish_normals(std::size_t count);
     std::array<std::size_t, 2> counts() const { return {part_.vertices.size(), part_.faces.size() / 3}; }
 };
 
@@ -563,11 +572,16 @@ void SlabMarch::march(int i_begin, int i_end, bool listing)
         for (int j = 0; j < l_.n; ++j) {
             cell_[0] = i;
             cell_[1] = j;
+            // The normals of the rows before this one, once it has read the
+            // voxels a cell beyond them.
+            const std::size_t before = unfinished_.size();
             march_row(listing);
+            finish_normals(before);
         }
         if (i == i_begin)
             first_end = counts();
     }
+    finish_normals(unfinished_.size());
     const std::vector<float>& plane = l_.axis[0].rounded;
     const std::array<std::size_t, 2> none{}, all = counts();
     if (i_begin > 0)
@@ -699,20 +713,32 @@ int SlabMarch::edge_vertex(int e, const int* sum)
     while (made >= 0 && !(part_.vertices[std::size_t(made)] == point))
         made = part_.links[std::size_t(made)].next;
     if (made < 0) {
-        std::size_t offset[3][3];
-        for (int q = 0; q < 3; ++q)
-            std::copy_n(l_.axis[q].around[place[q]].data(), 3, offset[q]);
-        normal_offsets(l_.iso, axis, p[axis], offset[axis]);
-        const Vector normal = normal_at(l_.volume.voxels, offset);
         made = int(part_.vertices.size());
+        unfinished_.push_back({made, axis, {place[0], place[1], place[2]}, p[axis]});
         part_.vertices.push_back(point);
-        part_.normals.push_back({normal.x, normal.y, normal.z});
+        part_.normals.append(1);
         part_.links.push_back({slot->first, -1, end >= 0});
         slot->first = made;
     }
     if (first && one_point(e, sum, along))
         edge.known = made;
     return made;
+}
+
+// Takes the normals of the first count unfinished vertices, one after
+// another, so that their voxel reads overlap.
+void SlabMarch::finish_normals(std::size_t count)
+{
+    for (std::size_t u = 0; u < count; ++u) {
+        const Unfinished& at = unfinished_[u];
+        std::size_t offset[3][3];
+        for (int q = 0; q < 3; ++q)
+            std::copy_n(l_.axis[q].around[at.place[q]].data(), 3, offset[q]);
+        normal_offsets(l_.iso, at.axis, at.along, offset[at.axis]);
+        const Vector normal = normal_at(l_.volume.voxels, offset);
+        part_.normals[std::size_t(at.vertex)] = {normal.x, normal.y, normal.z};
+    }
+    unfinished_.erase(unfinished_.begin(), unfinished_.begin() + std::ptrdiff_t(count));
 }
 
 // Whether every cell on edge e rounds its point to the one this cell's
