@@ -200,37 +200,18 @@ Vector normal_at(const unsigned char* voxels, const std::size_t (*offset)[3])
     return Vector(normal[0], normal[1], normal[2]);
 }
 
-// Per case, its edges in the order its triangles first name them, -1
-// ending the list: the order in which a cell makes their vertices.
-struct FirstUse {
-    signed char edge[256][13];
-    constexpr FirstUse() : edge()
-    {
-        for (int cube = 0; cube < 256; ++cube) {
-            int count = 0;
-            for (const signed char* e = tri_table.edge[cube]; *e >= 0; ++e) {
-                bool named = false;
-                for (int u = 0; u < count; ++u)
-                    named = named || edge[cube][u] == *e;
-                if (!named)
-                    edge[cube][count++] = *e;
-            }
-            edge[cube][count] = -1;
-        }
-    }
-};
-constexpr FirstUse first_use;
-
-// Makes the vertices of case cube, index[e] = vertex_of(e) for each edge in
-// the order of first use, and offers each of its triangles with three
-// different vertices to add, in the table's order.
+// Walks the triangles of case cube in the table's order: each edge's vertex
+// index is asked of vertex_of once, where a triangle first names the edge;
+// each triangle with three different vertices is offered to add.
 template <class VertexOf, class AddFace>
 void for_each_triangle(int cube, VertexOf vertex_of, AddFace add)
 {
     int index[12];
-    for (const signed char* e = first_use.edge[cube]; *e >= 0; ++e)
-        index[*e] = vertex_of(*e);
+    std::fill(index, index + 12, -1);
     for (const signed char* e = tri_table.edge[cube]; *e >= 0; e += 3) {
+        for (int m = 0; m < 3; ++m)
+            if (index[e[m]] < 0)
+                index[e[m]] = vertex_of(e[m]);
         const int corner[3] = {index[e[0]], index[e[1]], index[e[2]]};
         if (corner[0] != corner[1] && corner[1] != corner[2] && corner[0] != corner[2])
             add(corner);
