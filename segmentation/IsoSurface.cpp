@@ -98,6 +98,17 @@ struct EdgePlaces {
 };
 constexpr EdgePlaces edge_places;
 
+// Whether the cells around a lattice edge along axis walk it both ways.
+constexpr bool walked_both_ways(int axis)
+{
+    bool up = false, down = false;
+    for (int e = 0; e < 12; ++e)
+        if (edge_places.edge[e].axis == axis)
+            (corner_offset[edge_corner[e][0]][axis] == 0 ? up : down) = true;
+    return up && down;
+}
+static_assert(walked_both_ways(0) && walked_both_ways(1) && !walked_both_ways(2), "the edge numbering");
+
 // The cube faces holding edge e: bit 2q + o for the face at offset o on axis q.
 constexpr int edge_faces(int e)
 {
@@ -157,32 +168,28 @@ float edge_coordinate(int q, float base, float h, int e, double t)
     return float(base + double(h) * (o0 + t * (o1 - o0)));
 }
 
-// Per axis, the last coordinate a normal was taken at and the bytes to the
-// voxels a cell below, at and a cell above it: neighbouring vertices share
-// most of their coordinates (a NaN matches none).
-struct NormalOffsets {
-    float at[3] = {NAN, NAN, NAN};
-    std::size_t offset[3][3];
-};
+// The voxels along cell axis q (0: a, 1: b, 2: c: the volume's x, z, y).
+int axis_side(const Volume& v, int q)
+{
+    return q == 0 ? v.texwidth : q == 1 ? v.texdepth : v.texheight;
+}
 
-// The normal at edge point p: the sample a cell below less the sample a
-// cell above, along each axis.
-Vector edge_normal(const IsoSurface& iso, const Vector& p, NormalOffsets& known)
+// The bytes from the volume's first voxel along axis q to the voxels that
+// a normal at cell position p samples a cell below, at and a cell above.
+void normal_offsets(const IsoSurface& iso, int q, float p, std::size_t* offset)
 {
     const Volume& v = *iso.volume;
-    const float d = iso.cell_size, at[3] = {p.x, p.y, p.z};
-    const int side[3] = {v.texwidth, v.texdepth, v.texheight};
-    const std::size_t row = 4 * std::size_t(v.texwidth), stride[3] = {4, row * std::size_t(v.texheight), row};
-    auto& offset = known.offset;
-    for (int q = 0; q < 3; ++q) {
-        if (at[q] == known.at[q])
-            continue;
-        const float around[3] = {at[q] - d, at[q], at[q] + d};
-        for (int o = 0; o < 3; ++o)
-            offset[q][o] = stride[q] * std::size_t(voxel_coordinate(around[o], iso.cells, side[q] - 1, side[q]));
-        known.at[q] = at[q];
-    }
-    const unsigned char* centre = v.voxels + offset[0][1] + offset[1][1] + offset[2][1];
+    const std::size_t stride = 4 * (q == 0 ? 1 : std::size_t(v.texwidth) * std::size_t(q == 1 ? v.texheight : 1));
+    const float around[3] = {p - iso.cell_size, p, p + iso.cell_size};
+    for (int o = 0; o < 3; ++o)
+        offset[o] = stride * std::size_t(voxel_coordinate(around[o], iso.cells, axis_side(v, q) - 1, axis_side(v, q)));
+}
+
+// The normal whose voxels lie offset[q][o] bytes along each axis q (see
+// normal_offsets): the sample a cell below less the sample a cell above.
+Vector normal_at(const unsigned char* voxels, const std::size_t (*offset)[3])
+{
+    const unsigned char* centre = voxels + offset[0][1] + offset[1][1] + offset[2][1];
     float normal[3];
     for (int q = 0; q < 3; ++q) {
         const unsigned char* below = centre - offset[q][1] + offset[q][0];
@@ -201,15 +208,11 @@ void for_each_triangle(int cube, VertexOf vertex_of, AddFace add)
 {
     int index[12];
     std::fill(index, index + 12, -1);
-    const signed char* row = tri_table.edge[cube];
-    for (int t = 0; row[t] >= 0; t += 3) {
-        int corner[3];
-        for (int m = 0; m < 3; ++m) {
-            const int e = row[t + m];
-            if (index[e] < 0)
-                index[e] = vertex_of(e);
-            corner[m] = index[e];
-        }
+    for (const signed char* e = tri_table.edge[cube]; *e >= 0; e += 3) {
+        for (int m = 0; m < 3; ++m)
+            if (index[e[m]] < 0)
+                index[e[m]] = vertex_of(e[m]);
+        const int corner[3] = {index[e[0]], index[e[1]], index[e[2]]};
         if (corner[0] != corner[1] && corner[1] != corner[2] && corner[0] != corner[2])
             add(corner);
     }
@@ -287,8 +290,11 @@ void IsoSurface::polygonise_cell(float a, float b, float c, float h, std::vector
         const auto found = vertex_keys.insert(key);
         if (found.second) {
             mesh.vertices.push_back(key);
-            NormalOffsets none;
-            mesh.normals.push_back(edge_normal(*this, p, none));
+            const float at[3] = {p.x, p.y, p.z};
+            std::size_t offset[3][3];
+            for (int q = 0; q < 3; ++q)
+                normal_offsets(*this, q, at[q], offset[q]);
+            mesh.normals.push_back(normal_at(volume->voxels, offset));
             mesh.colours.emplace_back(0.5f, 0.5f, 0.7f, 1.0f);
         }
         return int(found.first->w);
@@ -310,17 +316,26 @@ struct LatticeAxis {
     std::vector<int> voxels;       // the voxel coordinates the corners sample, ascending
     std::vector<int> sampled;      // per place (2n): its voxel's position in voxels
     std::vector<int> cell_voxel;   // per cell: the voxel a crossed cell lists
+    // Per lattice point (n + 1): the cells on either side of it sample and
+    // round it alike (place 2p - 1 as place 2p), or it has one side.
+    std::vector<unsigned char> one_point;
+    std::vector<std::array<std::size_t, 3>> around;   // per place: its normal_offsets
 
     // The position in voxels of cell p's low (high 0) or high (1) corner.
     std::size_t corner(int p, int high) const { return std::size_t(sampled[2 * std::size_t(p) + std::size_t(high)]); }
 
-    LatticeAxis(int n, float h, int side)
-        : place(2 * std::size_t(n) + 1), rounded(place.size()), sampled(2 * std::size_t(n)), cell_voxel(std::size_t(n))
+    // Cell axis q of iso's lattice.
+    LatticeAxis(const IsoSurface& iso, int q)
+        : place(2 * std::size_t(iso.cells) + 1), rounded(place.size()), sampled(2 * std::size_t(iso.cells)),
+          cell_voxel(std::size_t(iso.cells)), one_point(std::size_t(iso.cells) + 1, 1), around(place.size())
     {
+        const int n = iso.cells, side = axis_side(*iso.volume, q);
+        const float h = iso.cell_size;
         std::vector<int> voxel(sampled.size());
         for (std::size_t at = 0; at < place.size(); ++at) {
             place[at] = at % 2 ? float(at / 2) * h + h : float(at / 2) * h;
             rounded[at] = iso_rounded(place[at]);
+            normal_offsets(iso, q, place[at], around[at].data());
             if (at < voxel.size())
                 voxel[at] = voxel_coordinate(place[at], n, side - 1, side);
             if (at % 2 == 0 && at / 2 < cell_voxel.size())
@@ -331,6 +346,8 @@ struct LatticeAxis {
         voxels.erase(std::unique(voxels.begin(), voxels.end()), voxels.end());
         for (std::size_t at = 0; at < voxel.size(); ++at)
             sampled[at] = int(std::lower_bound(voxels.begin(), voxels.end(), voxel[at]) - voxels.begin());
+        for (std::size_t p = 1; p < std::size_t(n); ++p)
+            one_point[p] = sampled[2 * p - 1] == sampled[2 * p] && rounded[2 * p - 1] == rounded[2 * p];
     }
 };
 
@@ -352,8 +369,7 @@ struct Lattice {
 
     explicit Lattice(const IsoSurface& surface)
         : iso(surface), volume(*surface.volume), n(surface.cells), h(surface.cell_size),
-          axis{LatticeAxis(n, h, volume.texwidth), LatticeAxis(n, h, volume.texdepth),
-               LatticeAxis(n, h, volume.texheight)},
+          axis{LatticeAxis(surface, 0), LatticeAxis(surface, 1), LatticeAxis(surface, 2)},
           nx(axis[0].voxels.size()), nb(axis[1].voxels.size()), nc(axis[2].voxels.size()),
           words((std::size_t(n) + 63) / 64), bits(new std::uint64_t[nb * words * 2 * nx])
     {
@@ -406,19 +422,22 @@ struct Lattice {
 };
 
 // The first of the vertices made on a lattice edge, or near a lattice
-// corner (the others follow it through SlabPart::next). It holds while its
-// stamp is the one its plane is marched with.
+// corner (the others follow it through SlabPart::next), and for an edge the
+// vertex that every cell on it takes, when they all round it alike. It
+// holds while its stamp is the one its plane is marched with.
 struct EdgeSlot {
     int stamp;
     int first;
+    int known;
 };
 
-// A thread's slots, seven kinds of side * side: the edges along a, one per
-// (b, c) lattice line of the plane being marched; the edges along b, along
-// c, and the corners of each of its two x positions (by parity). Stamps
-// tell planes and slabs apart, so the slots serve all of a thread's slabs
-// unemptied. Taken zeroed from the system (stamp 0: never set), so that
-// only the pages of slots the surface meets are ever touched.
+// A thread's slots, seven planes of side * side, each slot at [b * side + c]
+// of its lattice position: the edges along a of the plane being marched;
+// the edges along b, along c, and the corners of each of its two x
+// positions (by parity). Stamps tell planes and slabs apart, so the slots
+// serve all of a thread's slabs unemptied. Taken zeroed from the system
+// (stamp 0: never set), so that only the pages of slots the surface meets
+// are ever touched.
 struct EdgeSlots {
     std::size_t side;
     std::unique_ptr<EdgeSlot[], decltype(&std::free)> all;
@@ -430,25 +449,8 @@ struct EdgeSlots {
         if (!all)
             throw std::bad_alloc();
     }
-    EdgeSlot* kind(int k) { return &all[std::size_t(k) * side * side]; }
-    // The slot of edge e of cell (i, j, k) (end -1), or of the corner at its
-    // low or high end (end 0 or 1); and the stamp it holds when set.
-    EdgeSlot& slot(int e, const int* cell, int end, int stamp_base, int& stamp)
-    {
-        const EdgePlace& at = edge_places.edge[e];
-        int corner[3] = {cell[0] + at.low[0], cell[1] + at.low[1], cell[2] + at.low[2]};
-        corner[at.axis] += end > 0;
-        const std::size_t j = std::size_t(corner[1]), k = std::size_t(corner[2]);
-        const int x = corner[0];
-        stamp = stamp_base + x;
-        if (end >= 0)
-            return kind(5 + (x & 1))[j * side + k];
-        if (at.axis == 0)
-            return kind(0)[j * side + k];
-        if (at.axis == 1)
-            return kind(1 + (x & 1))[j * side + k];
-        return kind(3 + (x & 1))[j * (side - 1) + k];
-    }
+    // The slots of the edges along axis (3: the corners) at x position x.
+    EdgeSlot* plane(int axis, int x) { return &all[std::size_t(axis == 0 ? 0 : 2 * axis - 1 + (x & 1)) * side * side]; }
 };
 
 // A point in cell coordinates, as the slabs keep them.
@@ -461,16 +463,18 @@ struct Point {
 // One slab's share of the surface, in its own numbering, and what joining
 // it to the slab before needs.
 struct SlabPart {
-    // Rounded points; normals (the unrounded points until the march ends).
-    AppendList<Point> vertices, normals;
-    AppendList<unsigned char> near;   // per vertex: within rounding of a lattice corner
-    AppendList<int> next;             // per vertex: the next one of its edge's or corner's slot
-    AppendList<int> faces;            // three vertex indices each
-    AppendList<int> list;             // crossed cells
-    // The faces with a vertex near a corner, the only ones that can repeat:
-    // (face, next) chains, one from each first vertex's face_chain entry.
-    AppendList<int> face_chain;
-    AppendList<std::array<int, 2>> near_faces;
+    AppendList<Point> vertices, normals;   // rounded points; normals
+    // Per vertex: the next one of its edge's or corner's slot; the first of
+    // the faces it comes first in that can repeat (see face_made); whether
+    // it lies within rounding of a lattice corner.
+    struct Links {
+        int next, faces;
+        bool near;
+    };
+    AppendList<Links> links;
+    AppendList<int> faces;                       // three vertex indices each
+    AppendList<int> list;                        // crossed cells
+    AppendList<std::array<int, 2>> near_faces;   // (face, the next one of its first vertex)
     // Vertices within rounding of the slab's first and last plane (made by
     // its first and last plane of cells), and the faces with all three
     // there, ascending.
@@ -518,34 +522,48 @@ private:
     EdgeSlots& edge_slots_;
     SlabPart& part_;
     int stamp_base_;
+    int cell_[3] = {};      // (i, j, k): the cell being marched
+    EdgeSlot* slot_[12];    // of its row: edge e's slot of the cell at c position k is slot_[e][k]
+    int stamp_[12];         // the stamp of edge e's slot when set
+    // The vertices whose normals are still to be taken: each with the axis
+    // of its edge, its lattice places across it and its coordinate along.
+    struct Unfinished {
+        int vertex, axis;
+        std::size_t place[3];
+        float along;
+    };
+    std::vector<Unfinished> unfinished_;
 
-    void march_row(const int* cell, const std::size_t* u, const std::size_t* zb, bool listing);
-    void march_cell(const int* cell, int cube, const double* s);
-    int edge_vertex(int e, const int* cell, const double* s);
+    void march_row(bool listing);
+    void march_cell(int cube, const int* sum);
+    int edge_vertex(int e, const int* sum);
+    bool one_point(int e, const int* sum, float along) const;
     bool face_made(const int* corner);
+    void finish_normals(std::size_t count);
     std::array<std::size_t, 2> counts() const { return {part_.vertices.size(), part_.faces.size() / 3}; }
 };
 
 void SlabMarch::march(int i_begin, int i_end, bool listing)
 {
-    const LatticeAxis &ax = l_.axis[0], &bz = l_.axis[1];
     // Where the first plane's vertices and faces end and the last's begin.
     std::array<std::size_t, 2> first_end{}, last_begin{};
     for (int i = i_begin; i < i_end; ++i) {
         if (i == i_end - 1)
             last_begin = counts();
         for (int j = 0; j < l_.n; ++j) {
-            // Corners 0 to 3 (and 4 to 7 on the far c side) at (a, b)
-            // offsets (0, 0), (1, 0), (1, 1), (0, 1).
-            const std::size_t u[4] = {ax.corner(i, 0), ax.corner(i, 1), ax.corner(i, 1), ax.corner(i, 0)};
-            const std::size_t zb[4] = {bz.corner(j, 0), bz.corner(j, 0), bz.corner(j, 1), bz.corner(j, 1)};
-            const int cell[3] = {i, j, 0};
-            march_row(cell, u, zb, listing);
+            cell_[0] = i;
+            cell_[1] = j;
+            // The normals of the rows before this one, once it has read the
+            // voxels a cell beyond them.
+            const std::size_t before = unfinished_.size();
+            march_row(listing);
+            finish_normals(before);
         }
         if (i == i_begin)
             first_end = counts();
     }
-    const std::vector<float>& plane = ax.rounded;
+    finish_normals(unfinished_.size());
+    const std::vector<float>& plane = l_.axis[0].rounded;
     const std::array<std::size_t, 2> none{}, all = counts();
     if (i_begin > 0)
         list_seam(part_, plane[2 * std::size_t(i_begin)], none.data(), first_end.data(), part_.low_seam,
@@ -553,59 +571,62 @@ void SlabMarch::march(int i_begin, int i_end, bool listing)
     if (i_end < l_.n)
         list_seam(part_, plane[2 * std::size_t(i_end)], last_begin.data(), all.data(), part_.high_seam,
                   part_.high_faces);
-    // The normals all in one pass, where the voxel reads of many overlap.
-    NormalOffsets known;
-    for (Point& p : part_.normals) {
-        const Vector normal = edge_normal(l_.iso, Vector(p.x, p.y, p.z), known);
-        p = {normal.x, normal.y, normal.z};
-    }
 }
 
-// Marches the crossed cells of the row of cells at (i, j), whose corner
-// columns lie at x positions u and b positions zb.
-void SlabMarch::march_row(const int* cell, const std::size_t* u, const std::size_t* zb, bool listing)
+// Marches the crossed cells of the row of cells at (i, j).
+void SlabMarch::march_row(bool listing)
 {
     const std::size_t nx = l_.nx, words = l_.words;
     const LatticeAxis &ax = l_.axis[0], &bz = l_.axis[1], &cy = l_.axis[2];
+    const int i = cell_[0], j = cell_[1];
+    // Corners 0 to 3 (and 4 to 7 on the far c side) at (a, b) offsets
+    // (0, 0), (1, 0), (1, 1), (0, 1): their columns' x and b positions.
+    const std::size_t u[4] = {ax.corner(i, 0), ax.corner(i, 1), ax.corner(i, 1), ax.corner(i, 0)};
+    const std::size_t zb[4] = {bz.corner(j, 0), bz.corner(j, 0), bz.corner(j, 1), bz.corner(j, 1)};
     const Volume& v = l_.volume;
     const std::size_t width = std::size_t(v.texwidth);
     // The voxel index a crossed cell lists, less its y times the width.
-    const std::size_t listed = v.index64(ax.cell_voxel[std::size_t(cell[0])], 0, bz.cell_voxel[std::size_t(cell[1])]);
+    const std::size_t listed = v.index64(ax.cell_voxel[std::size_t(i)], 0, bz.cell_voxel[std::size_t(j)]);
     const unsigned char* column[4];   // corner q's voxel at y = 0
     for (int q = 0; q < 4; ++q)
         column[q] = v.voxels + 4 * v.index64(ax.voxels[u[q]], 0, bz.voxels[zb[q]]);
+    bool slots_set = false;
     for (std::size_t w = 0; w < words; ++w) {
         // Corner q's bits: q < 4 at its column's low c side, else the high.
-        std::uint64_t bit[8], all = ~std::uint64_t(0), any = 0;
+        std::uint64_t all = ~std::uint64_t(0), any = 0;
         for (int q = 0; q < 8; ++q) {
-            bit[q] = l_.bits[((zb[q & 3] * words + w) * 2 + std::size_t(q >= 4)) * nx + u[q & 3]];
-            all &= bit[q];
-            any |= bit[q];
+            const std::uint64_t bit = l_.bits[((zb[q & 3] * words + w) * 2 + std::size_t(q >= 4)) * nx + u[q & 3]];
+            all &= bit;
+            any |= bit;
         }
         const int here = std::min(64, l_.n - int(64 * w));   // cells in this word
         std::uint64_t crossed = any & ~all & (here == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << here) - 1);
         for (; crossed; crossed &= crossed - 1) {
-            const int t = __builtin_ctzll(crossed), k = int(64 * w) + t;
-            int cube = 0;
-            for (int q = 0; q < 8; ++q)
-                cube |= int(bit[q] >> t & 1) << q;
+            for (int e = 0; e < 12 && !slots_set; ++e) {
+                const EdgePlace& at = edge_places.edge[e];
+                const int x = i + at.low[0];
+                slot_[e] = edge_slots_.plane(at.axis, x) + std::size_t(j + at.low[1]) * edge_slots_.side + std::size_t(at.low[2]);
+                stamp_[e] = stamp_base_ + x;
+            }
+            slots_set = true;
+            const int k = cell_[2] = int(64 * w) + __builtin_ctzll(crossed);
             const std::size_t y[2] = {std::size_t(cy.voxels[cy.corner(k, 0)]), std::size_t(cy.voxels[cy.corner(k, 1)])};
-            double s[8];
+            int sum[8], cube = 0;
             for (int q = 0; q < 8; ++q) {
                 const unsigned char* voxel = column[q & 3] + 4 * width * y[q >= 4];
-                s[q] = double(voxel[0] + voxel[1] + voxel[2]) * one_third;
+                sum[q] = voxel[0] + voxel[1] + voxel[2];
+                cube |= int(sum[q] <= l_.below) << q;
             }
             if (listing)
                 part_.list.push_back(int(listed + width * std::size_t(cy.cell_voxel[std::size_t(k)])));
-            const int at[3] = {cell[0], cell[1], k};
-            march_cell(at, cube, s);
+            march_cell(cube, sum);
         }
     }
 }
 
-void SlabMarch::march_cell(const int* cell, int cube, const double* s)
+void SlabMarch::march_cell(int cube, const int* sum)
 {
-    for_each_triangle(cube, [&](int e) { return edge_vertex(e, cell, s); }, [&](const int* corner) {
+    for_each_triangle(cube, [&](int e) { return edge_vertex(e, sum); }, [&](const int* corner) {
         if (!face_made(corner))
             std::copy(corner, corner + 3, part_.faces.append(3));
     });
@@ -616,10 +637,10 @@ void SlabMarch::march_cell(const int* cell, int cube, const double* s)
 // among those with the same first vertex.
 bool SlabMarch::face_made(const int* corner)
 {
-    const AppendList<unsigned char>& near = part_.near;
-    if (!near[std::size_t(corner[0])] && !near[std::size_t(corner[1])] && !near[std::size_t(corner[2])])
+    const auto near = [&](int m) { return part_.links[std::size_t(corner[m])].near; };
+    if (!near(0) && !near(1) && !near(2))
         return false;
-    int& chain = part_.face_chain[std::size_t(corner[0])];
+    int& chain = part_.links[std::size_t(corner[0])].faces;
     for (int at = chain; at >= 0; at = part_.near_faces[std::size_t(at)][1]) {
         const int* made = &part_.faces[3 * std::size_t(part_.near_faces[std::size_t(at)][0])];
         if (made[1] == corner[1] && made[2] == corner[2])
@@ -634,38 +655,89 @@ bool SlabMarch::face_made(const int* corner)
 // equal only points of the same edge (the cells around it can round it
 // apart); one within rounding of an end only points near the same lattice
 // corner. Each is looked for among the vertices of its edge's or corner's
-// slot.
-int SlabMarch::edge_vertex(int e, const int* cell, const double* s)
+// slot. When every cell on the edge rounds it alike, all take the first
+// one's vertex.
+int SlabMarch::edge_vertex(int e, const int* sum)
 {
+    const int* const cell = cell_;
+    EdgeSlot& edge = slot_[e][cell[2]];
+    const bool first = edge.stamp != stamp_[e];
+    if (first)
+        edge = EdgeSlot{stamp_[e], -1, -1};
+    else if (edge.known >= 0)
+        return edge.known;
     // Across the edge the point lies on lattice places, rounded already.
     const EdgePlace& at = edge_places.edge[e];
+    std::size_t place[3];
     float p[3], r[3];
     for (int q = 0; q < 3; ++q) {
-        p[q] = l_.axis[q].place[2 * std::size_t(cell[q]) + std::size_t(at.low[q])];
-        r[q] = l_.axis[q].rounded[2 * std::size_t(cell[q]) + std::size_t(at.low[q])];
+        place[q] = 2 * std::size_t(cell[q]) + std::size_t(at.low[q]);
+        p[q] = l_.axis[q].place[place[q]];
+        r[q] = l_.axis[q].rounded[place[q]];
     }
     const int axis = at.axis;
-    const double t = crossing(s[edge_corner[e][0]], s[edge_corner[e][1]], l_.iso.iso);
+    const double t = crossing(sum[edge_corner[e][0]] * one_third, sum[edge_corner[e][1]] * one_third, l_.iso.iso);
     p[axis] = edge_coordinate(axis, float(cell[axis]) * l_.h, l_.h, e, t);
     const float along = r[axis] = iso_rounded(p[axis]);
     const float* ends = &l_.axis[axis].rounded[2 * std::size_t(cell[axis])];
     const int end = std::abs(along - ends[0]) < kOneStep ? 0 : std::abs(along - ends[1]) < kOneStep ? 1 : -1;
-    int stamp;
-    EdgeSlot& slot = edge_slots_.slot(e, cell, end, stamp_base_, stamp);
-    if (slot.stamp != stamp)
-        slot = EdgeSlot{stamp, -1};
+    EdgeSlot* slot = &edge;
+    if (end >= 0) {
+        int corner[3] = {cell[0] + at.low[0], cell[1] + at.low[1], cell[2] + at.low[2]};
+        corner[axis] += end;
+        slot = edge_slots_.plane(3, corner[0]) + std::size_t(corner[1]) * edge_slots_.side + std::size_t(corner[2]);
+        if (slot->stamp != stamp_base_ + corner[0])
+            *slot = EdgeSlot{stamp_base_ + corner[0], -1, -1};
+    }
     const Point point{r[0], r[1], r[2]};
-    for (int v = slot.first; v >= 0; v = part_.next[std::size_t(v)])
-        if (part_.vertices[std::size_t(v)] == point)
-            return v;
-    const int made = int(part_.vertices.size());
-    part_.vertices.push_back(point);
-    part_.normals.push_back({p[0], p[1], p[2]});
-    part_.near.push_back(end >= 0);
-    part_.next.push_back(slot.first);
-    part_.face_chain.push_back(-1);
-    slot.first = made;
+    int made = slot->first;
+    while (made >= 0 && !(part_.vertices[std::size_t(made)] == point))
+        made = part_.links[std::size_t(made)].next;
+    if (made < 0) {
+        made = int(part_.vertices.size());
+        unfinished_.push_back({made, axis, {place[0], place[1], place[2]}, p[axis]});
+        part_.vertices.push_back(point);
+        part_.normals.append(1);
+        part_.links.push_back({slot->first, -1, end >= 0});
+        slot->first = made;
+    }
+    if (first && one_point(e, sum, along))
+        edge.known = made;
     return made;
+}
+
+// Takes the normals of the first count unfinished vertices, one after
+// another, so that their voxel reads overlap.
+void SlabMarch::finish_normals(std::size_t count)
+{
+    for (std::size_t u = 0; u < count; ++u) {
+        const Unfinished& at = unfinished_[u];
+        std::size_t offset[3][3];
+        for (int q = 0; q < 3; ++q)
+            std::copy_n(l_.axis[q].around[at.place[q]].data(), 3, offset[q]);
+        normal_offsets(l_.iso, at.axis, at.along, offset[at.axis]);
+        const Vector normal = normal_at(l_.volume.voxels, offset);
+        part_.normals[std::size_t(at.vertex)] = {normal.x, normal.y, normal.z};
+    }
+    unfinished_.erase(unfinished_.begin(), unfinished_.begin() + std::ptrdiff_t(count));
+}
+
+// Whether every cell on edge e rounds its point to the one this cell's
+// along coordinate rounds to: the cells across it sample and round the
+// lattice places alike, and those that walk the edge the other way meet
+// the level at the same rounded place.
+bool SlabMarch::one_point(int e, const int* sum, float along) const
+{
+    const EdgePlace& at = edge_places.edge[e];
+    for (int q = 0; q < 3; ++q)
+        if (q != at.axis && !l_.axis[q].one_point[std::size_t(cell_[q] + at.low[q])])
+            return false;
+    if (!walked_both_ways(at.axis))
+        return true;
+    const int c0 = edge_corner[e][0], c1 = edge_corner[e][1];
+    const int o0 = corner_offset[c0][at.axis], o1 = corner_offset[c1][at.axis];
+    const double back = crossing(sum[c1] * one_third, sum[c0] * one_third, l_.iso.iso);
+    return iso_rounded(float(float(cell_[at.axis]) * l_.h + double(l_.h) * (o1 + back * (o0 - o1)))) == along;
 }
 
 // Finds the part's vertices on its first plane that the slab before made
@@ -826,23 +898,30 @@ void march_slabs(IsoSurface& iso, std::vector<int>* list)
         if (list)
             list->resize(total[2]);
     };
-    // The lists filled with default values side by side: a fresh list's
-    // values are written one by one, hundreds of MiB for a large surface.
-    const auto size = [&](int l, ThreadSlots&) {
+    // Mesh list l (0 to 4) and its new length, given to work.
+    const auto with_list = [&](int l, auto work) {
         std::vector<Vector>* const vectors[3] = {&mesh.vertices, &mesh.normals, &mesh.colours};
         if (l < 3)
-            resize_for_parallel_writes(*vectors[l], total[0]);
+            work(*vectors[l], total[0]);
         else if (l == 3)
-            resize_for_parallel_writes(mesh.faces, total[1]);
+            work(mesh.faces, total[1]);
         else if (link)
-            resize_for_parallel_writes(mesh.face_refs, total[1]);
+            work(mesh.face_refs, total[1]);
     };
+    const auto size = [&](int l, ThreadSlots&) { with_list(l, [](auto& v, std::size_t n) { v.resize(n); }); };
     const auto copy = [&](int s, ThreadSlots&) { copy_part(parts[std::size_t(s)], mesh, list, link); };
-    // Worth the threads only for a large surface.
+    // Worth the threads only for a large surface. Then the lists' fresh
+    // blocks are faulted in on every core, and filled with default values
+    // side by side (a fresh list's values are written one by one, hundreds
+    // of MiB for a large surface).
     std::size_t made = 0;
     for (const SlabPart& part : parts)
         made += part.faces.size() / 3;
-    share_out(made >= 4 * kShareFromVoxels ? threads : 1, {{slabs - 1, join}, {1, place}, {5, size}, {slabs, copy}});
+    const int merging = made >= 4 * kShareFromVoxels ? threads : 1;
+    share_out(merging, {{slabs - 1, join}, {1, place}});
+    for (int l = 0; l < 5; ++l)
+        with_list(l, [&](auto& v, std::size_t n) { reserve_fresh(v, n, merging > 1); });
+    share_out(merging, {{5, size}, {slabs, copy}});
     if (!link)
         mesh.link_faces();   // added to a mesh with faces, whose lists have moved
 }
