@@ -467,22 +467,17 @@ bool DomainFile::read_runs(QIODevice& file, uint32_t offset, uint32_t count, std
     if (!read_at(file, offset, length, reinterpret_cast<char*>(runs.data())))
         return false;
     qFromLittleEndian<qint32>(runs.data(), qsizetype(count), runs.data());
-    const int64_t needed = decoded_size(runs, photometric != 0, index_limit());
-    if (needed < 0)
-        return false;
     // With a volume a domain needs no more than the volume and its repeats;
     // without one the whole file shares a budget.
     uint64_t budget = UINT64_MAX;
-    if (voxel_limit_ <= 0) {
+    if (voxel_limit_ <= 0)
         budget = decoded_ < voxels_without_volume ? voxels_without_volume - decoded_ : 0;
-        if (uint64_t(needed) > budget) {
-            over_budget = true;
+    try {
+        if (!decode_runs(runs, photometric != 0, index_limit(), voxels, budget)) {
+            // Sound runs are refused only by the budget.
+            over_budget = budget != UINT64_MAX && decoded_size(runs, photometric != 0, index_limit()) >= 0;
             return false;
         }
-    }
-    try {
-        if (!decode_runs(runs, photometric != 0, index_limit(), voxels, budget))
-            return false;
     } catch (const std::bad_alloc&) {
         voxels.clear();
         return false;
