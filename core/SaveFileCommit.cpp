@@ -84,6 +84,12 @@ bool commit_pair(QSaveFile& first, QSaveFile& second)
     return true;
 }
 
+bool write_file_replacing(const QString& name, const QByteArray& bytes)
+{
+    QSaveFile file(name);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && flush_and_commit(file);
+}
+
 bool save_image_whole(const QImage& picture, const QString& name, const char* format)
 {
     if (picture.isNull())
@@ -95,8 +101,5 @@ bool save_image_whole(const QImage& picture, const QString& name, const char* fo
     QBuffer buffer(&bytes);
     if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, format))
         return false;
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return false;   // the temporary goes with `file`
-    return flush_and_commit(file);
+    return write_file_replacing(name, bytes);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+class QByteArray;
 class QImage;
 class QSaveFile;
 class QString;
@@ -17,6 +18,10 @@ bool flush_and_commit(QSaveFile& file);
 // committed, the file that `first` replaced is put back, so that a failure
 // leaves the old pair whole. False when either was not committed.
 bool commit_pair(QSaveFile& first, QSaveFile& second);
+
+// Writes `bytes` to a temporary file beside `name` and renames it over
+// `name`: a failed write leaves any old file whole. False on any failure.
+bool write_file_replacing(const QString& name, const QByteArray& bytes);
 
 // Writes `picture` in `format` (a Qt image format name such as "PNG")
 // through a temporary that replaces `name` only when the whole picture was

@@ -5,11 +5,9 @@
 #include <QByteArray>
 #include <QString>
 
-// Small text files of the clipping-plane and line-segment kinds.
+#include "SaveFileCommit.h"   // write_file_replacing
 
-// Writes `bytes` to a temporary file beside `name` and renames it over
-// `name`: a failed write leaves any old file whole. False on any failure.
-bool write_file_replacing(const QString& name, const QByteArray& bytes);
+// Small text files of the clipping-plane and line-segment kinds.
 
 // Every line of the file, whole, line ends kept. False when the file cannot
 // be opened or read.
