@@ -245,6 +245,9 @@ TEST_F(TransferEditor, HistogramCountsAreCopiedAndShown)
 
     QtHSVRemapWidget* hsv = dialog.hsv_remap_tab;
     ASSERT_EQ(hsv->maxLabel->text(), "Max. Threshold:\t255");
+    // Stale texts, which only the slots' refresh replaces.
+    hsv->minLabel->setText("stale");
+    hsv->maxLabel->setText("stale");
     dialog.update_histograms();
     const QImage shown = tab->histogram->pixmap().toImage();
     ASSERT_FALSE(shown.isNull());
