@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QMimeData>
@@ -194,6 +195,17 @@ public:
 private:
     QMetaObject::Connection connection_;
 };
+
+// The menu's entry of that text (with its '&'); a failure and null when
+// there is none.
+inline QAction* menu_item(QMenu* menu, const QString& text)
+{
+    for (QAction* a : menu->actions())
+        if (a->text() == text)
+            return a;
+    ADD_FAILURE() << "no menu entry " << text.toStdString();
+    return nullptr;
+}
 
 // Processes events until pred() holds or the time runs out. QTest's QTRY
 // macros end a failing check by returning from the test body, which

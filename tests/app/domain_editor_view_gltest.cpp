@@ -17,6 +17,7 @@
 
 #include "DomainFile.h"
 #include "DomainPanelChecks.h"
+#include "FileBytes.h"
 #include "ListDomain.h"
 #include "MainWindowDriver.h"
 #include "QtDomainEditorDialogue.h"
@@ -257,9 +258,8 @@ TEST_F(DomainEditorInWindow, AFileThatDoesNotReadLeavesTheListWholeAndWarns)
     const std::vector<QString> both{"first", "second"};
     script.file_answer = dir.filePath("two.lgd");
     list->save_event();
-    QFile saved(dir.filePath("two.lgd"));
-    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    const QByteArray good = saved.readAll();
+    const QByteArray good = read_file_bytes(dir.filePath("two.lgd"));
+    ASSERT_FALSE(good.isEmpty());
 
     // Cut short, not a domain file at all, and a good file whose second
     // domain lies past this 32^3 volume (made on a larger one).
@@ -280,9 +280,7 @@ TEST_F(DomainEditorInWindow, AFileThatDoesNotReadLeavesTheListWholeAndWarns)
         SCOPED_TRACE(c.file);
         const QString path = dir.filePath(c.file);
         if (!c.bytes.isEmpty()) {
-            QFile f(path);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            ASSERT_EQ(f.write(c.bytes), c.bytes.size());
+            ASSERT_TRUE(write_file_bytes(path, c.bytes));
         }
         script.file_answer = path;
         for (const bool load : {true, false}) {

@@ -26,15 +26,6 @@
 
 namespace {
 
-QAction* item(QMenu* menu, const QString& text)
-{
-    for (QAction* a : menu->actions())
-        if (a->text() == text)
-            return a;
-    ADD_FAILURE() << "no item " << text.toStdString();
-    return nullptr;
-}
-
 class MainWindowLoad : public ::testing::Test {
 protected:
     QTemporaryDir dir;
@@ -63,13 +54,13 @@ protected:
     {
         driver.then(ModalDriver::choose_file(name));
         driver.then(ModalDriver::press(button));
-        item(window->import_menu, "&RAW Volume")->trigger();
+        menu_item(window->import_menu, "&RAW Volume")->trigger();
     }
     void menu_load_folder(ModalDriver& driver, const QString& folder)
     {
         driver.then(ModalDriver::choose_file(folder));
         driver.then(ModalDriver::press("RGBA"));
-        item(window->import_menu, "&PNG Images")->trigger();
+        menu_item(window->import_menu, "&PNG Images")->trigger();
     }
 
     void drop(const QString& file) { ASSERT_TRUE(drop_on_view(window->view(), file)) << file.toStdString(); }
@@ -144,7 +135,7 @@ TEST_F(MainWindowLoad, OneProgressDialogOverTheWholeLoadAfterTheChooserClosed)
             labels.push_back(p->labelText());
     });
     watch.start(0);
-    item(window->import_menu, "&RAW Volume")->trigger();
+    menu_item(window->import_menu, "&RAW Volume")->trigger();
     watch.stop();
 
     EXPECT_TRUE(chooser_gone);
@@ -300,19 +291,19 @@ TEST_F(MainWindowLoad, FailedLoadsSayWhyAndLeaveThePreviousVolume)
          [&] {
              driver.then(ModalDriver::choose_file(small_header));
              driver.then(ModalDriver::cancel());
-             item(window->import_menu, "&RAW Volume")->trigger();
+             menu_item(window->import_menu, "&RAW Volume")->trigger();
          },
          error, ""},
         {"file dialog cancelled",
          [&] {
              driver.then(ModalDriver::cancel());
-             item(window->import_menu, "&RAW Volume")->trigger();
+             menu_item(window->import_menu, "&RAW Volume")->trigger();
          },
          "Error Loading, No Filename!", ""},
         {"directory dialog cancelled",
          [&] {
              driver.then(ModalDriver::cancel());
-             item(window->import_menu, "&PNG Images")->trigger();
+             menu_item(window->import_menu, "&PNG Images")->trigger();
          },
          "Error Loading, No Filename!", ""},
         {"dropped text file", [&] { drop(dir.path() + "/notes.txt"); },

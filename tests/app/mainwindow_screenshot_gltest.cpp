@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "MainWindowDriver.h"
+#include "PixelChecks.h"
 #include "QtSliceFrame.h"
 #include "SyntheticVolumes.h"
 
@@ -56,8 +57,7 @@ TEST(MainWindowScreenshot, SampleVolumeFillsTheViews)
     QTest::qWait(300);
 
     const QImage shot = window->grab().toImage();
-    const QByteArray out = qgetenv("LUMIGRAIN_TEST_OUTPUT");
-    shot.save((out.isEmpty() ? QString(".") : QString(out)) + "/MainWindowScreenshot.png");
+    shot.save(test_output_dir() + "/MainWindowScreenshot.png");
 
     QtGLObjectWindow* c = window->central;
     EXPECT_GT(distinct_colours(shot, area_of(window->view(), window)), 8) << "3D view";
@@ -76,18 +76,11 @@ QImage screen_pixels(const QRect& area)
         .convertToFormat(QImage::Format_RGB32);
 }
 
-QAction* menu_action(QMenu* menu, const QString& text)
-{
-    for (QAction* a : menu->actions())
-        if (a->text() == text)
-            return a;
-    return nullptr;
-}
-
 // Waits until the screen shows `expected` in `area` (global coordinates),
-// outside `covered`; false when it never does. A repaint after an exposure
-// may take a moment under load; a lost picture never comes back.
-bool screen_shows(const QRect& area, const QImage& expected, const QRect& covered = QRect())
+// outside `covered`; false when it never does, and the picture shown is
+// saved under `stage`. A repaint after an exposure may take a moment under
+// load; a lost picture never comes back.
+bool screen_shows(const QRect& area, const QImage& expected, const QString& stage, const QRect& covered = QRect())
 {
     const auto blanked = [&](QImage picture) {
         QPainter painter(&picture);
@@ -98,10 +91,8 @@ bool screen_shows(const QRect& area, const QImage& expected, const QRect& covere
     const QImage wanted = blanked(expected);
     QImage shown;
     const bool same = wait_until([&] { return (shown = blanked(screen_pixels(area))) == wanted; }, 5000);
-    if (!same) {
-        const QByteArray out = qgetenv("LUMIGRAIN_TEST_OUTPUT");
-        shown.save((out.isEmpty() ? QString(".") : QString(out)) + "/ViewWithDialog.png");
-    }
+    if (!same)
+        save_test_image(shown, "-" + stage);
     return same;
 }
 
@@ -141,7 +132,7 @@ TEST(MainWindowScreenshot, TheViewKeepsItsPictureWhileAModalDialogIsOpen)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entry);
-        QAction* entry = menu_action(c.menu, c.entry);
+        QAction* entry = menu_item(c.menu, c.entry);
         ASSERT_NE(entry, nullptr);
         ModalDriver driver;
         bool around = false, aside = false;
@@ -152,10 +143,10 @@ TEST(MainWindowScreenshot, TheViewKeepsItsPictureWhileAModalDialogIsOpen)
             covered = dialog->frameGeometry();
             if (QTest::qWaitForWindowExposed(dialog, 30000))
                 QTest::qWait(200);   // the focus and activation changes repaint the window
-            around = screen_shows(view_area, before, covered);
+            around = screen_shows(view_area, before, seen + "-around", covered);
             // Beside the main window, on the free part of the screen.
             dialog->move(window->frameGeometry().right() + 20, 0);
-            aside = screen_shows(view_area, before);
+            aside = screen_shows(view_area, before, seen + "-aside");
             static_cast<QDialog*>(dialog)->reject();
         });
         entry->trigger();
@@ -163,7 +154,7 @@ TEST(MainWindowScreenshot, TheViewKeepsItsPictureWhileAModalDialogIsOpen)
         ASSERT_TRUE(covered.intersects(view_area));
         EXPECT_TRUE(around) << "around the dialog";
         EXPECT_TRUE(aside) << "with the dialog moved aside";
-        EXPECT_TRUE(screen_shows(view_area, before)) << "after the dialog";
+        EXPECT_TRUE(screen_shows(view_area, before, QString(c.dialog) + "-after")) << "after the dialog";
     }
 }
 

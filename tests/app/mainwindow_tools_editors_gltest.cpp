@@ -39,14 +39,6 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     }
     void TearDown() override { delete window; }
-
-    QAction* tools_item(const QString& text) const
-    {
-        for (QAction* a : window->tools_menu->actions())
-            if (a->text() == text)
-                return a;
-        return nullptr;
-    }
 };
 
 } // namespace
@@ -62,7 +54,7 @@ TEST_F(EditorsInWindow, CreatedHiddenAndOpenedByTheirSlots)
     EXPECT_FALSE(window->transform_editor->isModal());
     EXPECT_FALSE(window->measure_editor->isModal());
 
-    QAction* clipping = tools_item("&Clipping Editor");
+    QAction* clipping = menu_item(window->tools_menu, "&Clipping Editor");
     ASSERT_NE(clipping, nullptr);
     EXPECT_EQ(clipping->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));
     clipping->trigger();

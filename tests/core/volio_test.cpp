@@ -382,56 +382,45 @@ TEST_F(VolIOTest, MalformedFilesLeaveTheVolumeUnchanged)
         std::size_t header_size; // 0: strlen
         Data data;
         int channels_bytes;   // bytes a voxel for EXACT and SHORT data
+        const char* reason;   // why it fails; %1 is the pair's base name
         int mode = CHANNEL_RGBA;
         int limit = 2048;
     } cases[] = {
-        {"no header", nullptr, 0, EXACT, 1},
-        {"header is a directory", "/", 0, EXACT, 1},
-        {"empty header", "", 0, EXACT, 1},
-        {"binary header", "R\0\xff\x80\nC\x01\x02\nS\xfe\n\0\0\0\n", 16, EXACT, 1},
-        {"incomplete resolution", "Resolution: 4 4\n", 0, EXACT, 1},
-        {"resolution without a line break", "Resolution: 4 4 4", 0, EXACT, 1},
-        {"zero side", "Resolution: 0 4 4\n", 0, EXACT, 1},
-        {"negative side", "Resolution: 4 -4 4\n", 0, EXACT, 1},
-        {"side above the limit", "Resolution: 4 4 3000\n", 0, TINY, 1},
-        {"side above a hooked limit", "Resolution: 600 1 1\n", 0, EXACT, 1, CHANNEL_RGBA, 512},
-        {"overflowing side", "Resolution: 99999999999999999999 4 4\n", 0, TINY, 1},
-        {"three channels", "Resolution: 4 4 4\nChannels: 3\n", 0, EXACT, 3},
-        {"zero channels", "Resolution: 4 4 4\nChannels: 0\n", 0, EXACT, 1},
-        {"no data file", "Resolution: 4 4 4\n", 0, NONE, 1},
-        {"empty data file", "Resolution: 4 4 4\n", 0, EMPTY, 1},
-        {"byte data one short", "Resolution: 4 4 4\n", 0, SHORT, 1},
-        {"rgba data one short", "Resolution: 4 4 4\nChannels: 4\n", 0, SHORT, 4},
-        {"float data one short", "Resolution: 4 4 4\nChannels: 6\n", 0, SHORT, 4},
-        {"data file is a directory", "Resolution: 4 4 4\n", 0, DIRECTORY, 1},
-        {"huge grid, tiny data", "Resolution: 2048 2048 2048\n", 0, TINY, 1},
-        {"overlay of another grid", "Resolution: 40 40 40\n", 0, EXACT, 1, CHANNEL_GREEN},
+        {"no header", nullptr, 0, EXACT, 1, "%1.dat does not exist"},
+        {"header is a directory", "/", 0, EXACT, 1, "%1.dat is a folder, not a .dat header"},
+        {"empty header", "", 0, EXACT, 1, "%1.dat is empty"},
+        {"binary header", "R\0\xff\x80\nC\x01\x02\nS\xfe\n\0\0\0\n", 16, EXACT, 1,
+          "%1.dat has no \"Resolution:\" line of three non-zero sizes"},
+        {"incomplete resolution", "Resolution: 4 4\n", 0, EXACT, 1,
+          "%1.dat has no \"Resolution:\" line of three non-zero sizes"},
+        {"resolution without a line break", "Resolution: 4 4 4", 0, EXACT, 1,
+          "%1.dat has no \"Resolution:\" line of three non-zero sizes"},
+        {"zero side", "Resolution: 0 4 4\n", 0, EXACT, 1,
+          "%1.dat has no \"Resolution:\" line of three non-zero sizes"},
+        {"negative side", "Resolution: 4 -4 4\n", 0, EXACT, 1, "RAW resolution 4 -4 4 in %1.dat is outside 1..2048"},
+        {"side above the limit", "Resolution: 4 4 3000\n", 0, TINY, 1,
+          "RAW resolution 4 4 3000 in %1.dat is outside 1..2048"},
+        {"side above a hooked limit", "Resolution: 600 1 1\n", 0, EXACT, 1,
+          "RAW resolution 600 1 1 in %1.dat is outside 1..512", CHANNEL_RGBA, 512},
+        {"overflowing side", "Resolution: 99999999999999999999 4 4\n", 0, TINY, 1,
+          "RAW resolution 2147483647 4 4 in %1.dat is outside 1..2048"},
+        {"three channels", "Resolution: 4 4 4\nChannels: 3\n", 0, EXACT, 3,
+          "RAW header %1.dat gives 3 channels; 1, 4 or 6 are read"},
+        {"zero channels", "Resolution: 4 4 4\nChannels: 0\n", 0, EXACT, 1,
+          "RAW header %1.dat gives 0 channels; 1, 4 or 6 are read"},
+        {"no data file", "Resolution: 4 4 4\n", 0, NONE, 1, "%1.raw does not exist"},
+        {"empty data file", "Resolution: 4 4 4\n", 0, EMPTY, 1, "%1.raw holds 0 bytes; the header needs 64"},
+        {"byte data one short", "Resolution: 4 4 4\n", 0, SHORT, 1, "%1.raw holds 63 bytes; the header needs 64"},
+        {"rgba data one short", "Resolution: 4 4 4\nChannels: 4\n", 0, SHORT, 4,
+          "%1.raw holds 255 bytes; the header needs 256"},
+        {"float data one short", "Resolution: 4 4 4\nChannels: 6\n", 0, SHORT, 4,
+          "%1.raw holds 255 bytes; the header needs 256"},
+        {"data file is a directory", "Resolution: 4 4 4\n", 0, DIRECTORY, 1, "%1.raw is a folder, not a data file"},
+        {"huge grid, tiny data", "Resolution: 2048 2048 2048\n", 0, TINY, 1,
+          "%1.raw holds 10 bytes; the header needs 8589934592"},
+        {"overlay of another grid", "Resolution: 40 40 40\n", 0, EXACT, 1,
+          "a 64x64x64 grid cannot be laid over the 32x32x32 volume", CHANNEL_GREEN},
     };
-    // Why each fails, in the same order; %1 is the pair's base name.
-    const char* reasons[] = {
-        "%1.dat does not exist",
-        "%1.dat is a folder, not a .dat header",
-        "%1.dat is empty",
-        "%1.dat has no \"Resolution:\" line of three non-zero sizes",
-        "%1.dat has no \"Resolution:\" line of three non-zero sizes",
-        "%1.dat has no \"Resolution:\" line of three non-zero sizes",
-        "%1.dat has no \"Resolution:\" line of three non-zero sizes",
-        "RAW resolution 4 -4 4 in %1.dat is outside 1..2048",
-        "RAW resolution 4 4 3000 in %1.dat is outside 1..2048",
-        "RAW resolution 600 1 1 in %1.dat is outside 1..512",
-        "RAW resolution 2147483647 4 4 in %1.dat is outside 1..2048",
-        "RAW header %1.dat gives 3 channels; 1, 4 or 6 are read",
-        "RAW header %1.dat gives 0 channels; 1, 4 or 6 are read",
-        "%1.raw does not exist",
-        "%1.raw holds 0 bytes; the header needs 64",
-        "%1.raw holds 63 bytes; the header needs 64",
-        "%1.raw holds 255 bytes; the header needs 256",
-        "%1.raw holds 255 bytes; the header needs 256",
-        "%1.raw is a folder, not a data file",
-        "%1.raw holds 10 bytes; the header needs 8589934592",
-        "a 64x64x64 grid cannot be laid over the 32x32x32 volume",
-    };
-    static_assert(std::size(reasons) == std::size(cases));
 
     write_pair("good.dat", SyntheticKind::Coordinate, 4, 4, 4, 4, 2.5f);
     ASSERT_TRUE(io.load_RAW(qpath("good.dat"), CHANNEL_RGBA));
@@ -467,7 +456,7 @@ TEST_F(VolIOTest, MalformedFilesLeaveTheVolumeUnchanged)
         }
 
         EXPECT_FALSE(io.load_RAW(dat, c.mode));
-        EXPECT_EQ(io.last_error, QString(reasons[n - 1]).arg(base));
+        EXPECT_EQ(io.last_error, QString(c.reason).arg(base));
         expect_same_volume(volume, before);
         EXPECT_FLOAT_EQ(io.scale, 2.5f);
         if (c.data == NONE) {

@@ -13,6 +13,7 @@
 
 #include "CoreHooks.h"
 #include "DomainFile.h"
+#include "FileBytes.h"
 #include "ListDomain.h"
 
 namespace {
@@ -250,8 +251,8 @@ TEST(DomainRuns, AListIsAscendingAndWithinItsBudget)
 QByteArray file_of_runs(uint16_t w, uint16_t h, uint16_t d, const std::vector<Ints>& domains)
 {
     const uint32_t n = uint32_t(domains.size());
-    const uint32_t text_at = 146 + 42 * n;
-    QByteArray b = header(w, h, d, text_at, n, n ? 146 : 0);
+    const uint32_t text_at = dir_at(int(n));
+    QByteArray b = header(w, h, d, text_at, n, n ? dir_at(0) : 0);
     QByteArray data = kTexts;
     for (uint32_t k = 0; k < n; ++k) {
         const std::string name = "d" + std::to_string(k);
@@ -262,15 +263,9 @@ QByteArray file_of_runs(uint16_t w, uint16_t h, uint16_t d, const std::vector<In
         entry(b, 404, 4, uint32_t(domains[k].size()), text_at + uint32_t(data.size()));
         for (int32_t run : domains[k])
             le32(data, uint32_t(run));
-        le32(b, k + 1 < n ? 146 + 42 * (k + 1) : 0);
+        le32(b, k + 1 < n ? dir_at(int(k) + 1) : 0);
     }
     return b + data;
-}
-
-bool write_bytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 // The voxels a run list holds: its inside runs added up.
@@ -314,7 +309,7 @@ TEST_F(DomainFileTest, DecodedVoxelsAreBoundByTheVolumeOrWithoutOneByTheLargestG
         SCOPED_TRACE(row.what);
         for (const bool reads : {true, false}) {
             const File& f = reads ? row.at_bound : row.past;
-            ASSERT_TRUE(write_bytes(path("bound.lgd"), file_of_runs(f.w, f.h, f.d, f.domains)));
+            ASSERT_TRUE(write_file_bytes(path("bound.lgd"), file_of_runs(f.w, f.h, f.d, f.domains)));
             ListDomain list;
             VolDomain* kept = new VolDomain(Ints{0}, "kept");
             list.add(kept);
@@ -536,10 +531,7 @@ TEST_F(DomainFileTest, AFileIsReadWholeOrNotAtAllAndOtherSizesWarn)
     // A malformed file is refused whole too, though its first domains read.
     QByteArray cut = read_all(path("big.lgd"));
     cut.chop(4);
-    QFile f(path("cut.lgd"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(cut);
-    f.close();
+    ASSERT_TRUE(write_file_bytes(path("cut.lgd"), cut));
     testing::internal::CaptureStdout();
     EXPECT_FALSE(read_domain_file(path("cut.lgd"), &small, 4, 4, 4, &reason));
     testing::internal::GetCapturedStdout();
