@@ -118,6 +118,12 @@ bool VolIO::fail(const QString& why)
     return false;
 }
 
+bool VolIO::fail_with_box(const QString& text, const QString& why)
+{
+    show_warning_box("WARNING", text + why);
+    return fail(why);
+}
+
 QString shown_file_name(const QString& path)
 {
     const QFileInfo info(path);
@@ -179,10 +185,9 @@ bool VolIO::load_RAW(const QString& path, int mode)
     const QFileInfo data_info(data_path);
     const QString data_name = shown_file_name(data_path);
     FilePtr file(std::fopen(QFile::encodeName(data_path).constData(), "rb"));
-    if (!file) {
-        show_warning_box("WARNING", "No volume loaded. \n");
-        return fail(data_name + (data_info.exists() ? " cannot be opened" : " does not exist"));
-    }
+    if (!file)
+        return fail_with_box("No volume loaded. \n",
+                             data_name + (data_info.exists() ? " cannot be opened" : " does not exist"));
     const std::int64_t needed = std::int64_t(res[0]) * res[1] * res[2] * bpv;
     const std::int64_t present = data_info.size();
     if (data_info.isDir())

@@ -121,6 +121,8 @@ public:
 private:
     // Records why a load failed; returns false for the loader to return.
     bool fail(const QString& why);
+    // The same, after the warning box `text` with the reason below it.
+    bool fail_with_box(const QString& text, const QString& why);
 };
 
 // A file's name without its folders, as the failure reasons name it; a

@@ -95,11 +95,10 @@ bool VolIO::load_image_stack(const QString& directory, int mode)
     const QStringList entries = dir.entryList();
     const int count = int(entries.size());
     if (count == 0) {
-        show_warning_box("WARNING", "No files found in directory. \n");
         const QString folder = shown_file_name(directory);
-        if (!QFileInfo(directory).isDir())
-            return fail("the folder " + folder + " does not exist");
-        return fail("the folder " + folder + " holds no .png or .bmp files");
+        return fail_with_box("No files found in directory. \n",
+                             "the folder " + folder
+                                 + (QFileInfo(directory).isDir() ? " holds no .png or .bmp files" : " does not exist"));
     }
 
     // The caller passes the directory with its trailing separator.
@@ -108,10 +107,8 @@ bool VolIO::load_image_stack(const QString& directory, int mode)
     const int limit = max_3d_texture_size();
     QString why = shown_file_name(first_path) + " is neither a .png nor a .bmp file";
     const QImage first = format ? read_slice(first_path, format, limit, &why) : QImage();
-    if (first.width() == 0 && first.height() == 0) {
-        show_warning_box("WARNING", "Could not open a file. \n");
-        return fail(why);
-    }
+    if (first.width() == 0 && first.height() == 0)
+        return fail_with_box("Could not open a file. \n", why);
 
     // Everything is checked before the working volume is touched: a failed
     // load leaves it as it was.

@@ -190,7 +190,7 @@ TEST_F(ImageStack, ImagesDeclaringMorePixelsThanASliceHoldsAreNotDecoded)
     ASSERT_TRUE(QFile::remove(forged.path() + "/a.bmp"));
     EXPECT_FALSE(io.load_image_stack(forged.path() + "/", CHANNEL_RGBA));
     ASSERT_EQ(hooks.warnings.size(), 1u);
-    EXPECT_EQ(hooks.warnings[0].second, "Could not open a file. \n");
+    EXPECT_EQ(hooks.warnings[0].second, "Could not open a file. \n" + io.last_error);
     ASSERT_EQ(volume.byte_count(), before.byte_count());
     EXPECT_EQ(0, std::memcmp(volume.voxels, before.voxels, before.byte_count()));
 }
@@ -256,7 +256,7 @@ TEST_F(ImageStack, FailuresLeaveTheVolumeUntouched)
     struct Case {
         QString dir;
         int mode;
-        QString warning;   // empty: printed only
+        QString warning;   // followed by the reason; empty: printed only
         QString reason;
     } cases[] = {
         {empty.path() + "/", CHANNEL_RGBA, "No files found in directory. \n",
@@ -276,7 +276,7 @@ TEST_F(ImageStack, FailuresLeaveTheVolumeUntouched)
         } else {
             ASSERT_EQ(hooks.warnings.size(), 1u);
             EXPECT_EQ(hooks.warnings[0].first, "WARNING");
-            EXPECT_EQ(hooks.warnings[0].second, c.warning);
+            EXPECT_EQ(hooks.warnings[0].second, c.warning + c.reason);
         }
         EXPECT_EQ(volume.file_name, before.file_name);
         EXPECT_EQ(volume.texwidth, before.texwidth);

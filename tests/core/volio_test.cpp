@@ -462,7 +462,7 @@ TEST_F(VolIOTest, MalformedFilesLeaveTheVolumeUnchanged)
         if (c.data == NONE) {
             ASSERT_EQ(hooks.warnings.size(), 1u);
             EXPECT_EQ(hooks.warnings[0].first, "WARNING");
-            EXPECT_EQ(hooks.warnings[0].second, "No volume loaded. \n");
+            EXPECT_EQ(hooks.warnings[0].second, "No volume loaded. \n" + io.last_error);
         } else {
             EXPECT_TRUE(hooks.warnings.empty());
         }
