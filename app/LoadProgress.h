@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -9,18 +11,25 @@
 #include "CoreHooks.h"
 
 class QProgressDialog;
+class QPushButton;
 class QWidget;
 
 // One "Please Wait" progress dialog (object name "progress") over a whole
-// load: reading, converting, building textures, refreshing the views.
-// While it lives, every progress dialog that the loaders and the renderer
-// open becomes a stage of this one dialog (its label, count and "Cancel",
-// which still ends only that stage), and the dialog shows once the load has
-// run for show_after_ms, so a long load is never a frozen window.
+// load: reading, converting, building textures, keeping the copies. While
+// it lives, every progress dialog that the loaders and the renderer open
+// becomes a stage of this one dialog (its label, count and "Cancel", which
+// still ends only that stage), and so does every stage that cannot be
+// cancelled (its "Cancel" is then disabled). The dialog shows once the load
+// has run for show_after_ms, so a long load is never a frozen window.
 //
 // The dialog exists only while it is shown: nothing of it is left to open
 // later. A warning box that a loader opens ends it first, so no progress
 // box ever stands over a warning or outlives the load.
+//
+// Until the load ends, the owner window's pictures (its central widget and
+// its status bar) are held as they were: nothing of the new volume shows
+// while the dialog may stand over the window, and the dialog is gone before
+// the new picture is drawn.
 class LoadProgress {
 public:
     // Milliseconds from the start of the load to the dialog: late enough
@@ -42,12 +51,21 @@ public:
     // between the stages of the load.
     void poll();
 
-    // A stage: the dialog's label and count (open_progress_dialog's arguments).
-    void begin_stage(const QString& label, int total);
+    // A stage: the dialog's label and count (0: no count, a busy bar), and
+    // whether its "Cancel" works.
+    void begin_stage(const QString& label, int total, bool cancellable);
     // One step of the current stage; true when the stage was cancelled.
     bool step(int value);
+    // The next piece of work holds the program for up to about `ms`
+    // milliseconds: a dialog that would be due by its end is put on screen
+    // now, so that it does not come late.
+    void long_step_ahead(int ms);
+    // A stage that cannot be cancelled, run on a thread of its own while
+    // the dialog is kept painted; returns when `work` has.
+    void run_stage(const QString& label, const std::function<void()>& work);
 
-    // The load has failed: the dialog goes and does not come back.
+    // The load's work is over, or it failed: the dialog goes and does not
+    // come back, and the window's pictures are drawn again.
     void end();
 
 private:
@@ -55,6 +73,8 @@ private:
     qint64 last_events_ms_ = 0;
     QPointer<QWidget> owner_;
     std::unique_ptr<QProgressDialog> dialog_;
+    QPushButton* cancel_ = nullptr;   // owned by the dialog
+    std::vector<QPointer<QWidget>> held_;
     CoreHooks replaced_;
     Warnings warnings_;
     bool ended_ = false;
@@ -62,7 +82,11 @@ private:
     QString label_;
     int total_ = 1;
     int value_ = 0;
+    bool cancellable_ = true;
 
+    void hold_pictures();
+    void release_pictures();
     void create_dialog();
+    void show_stage();
     void process_events();
 };

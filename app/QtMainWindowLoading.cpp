@@ -19,6 +19,9 @@
 namespace {
 
 const char* const kErrorWithData = "Error Loading, Error with Data!";
+// The load's stages after the file is read, as its progress dialog names them.
+const char* const kPreparingViews = "Preparing the views...";
+const char* const kKeepingCopies = "Keeping copies for Undo and Reload...";
 
 // How long a status message that adds `added` to a text of its own stays:
 // the 4 s the short text alone has, in which the eye finds the status bar,
@@ -41,6 +44,18 @@ struct RecordedName {
         v.file_type = type;
     }
 };
+
+// The new volume becomes the loaded one (for Reload) and the backup (for
+// Undo): two whole copies, made while the progress dialog stays painted;
+// then the load's work is over and its dialog goes.
+void keep_copies(QtGLWidget* v, LoadProgress& progress)
+{
+    progress.run_stage(kKeepingCopies, [v] {
+        v->loaded = v->working;
+        v->backup = v->loaded;
+    });
+    progress.end();
+}
 
 } // namespace
 
@@ -121,7 +136,7 @@ void QtMainWindow::open_volume(OpenKind kind)
 void QtMainWindow::refresh_after_menu_load(LoadProgress& progress)
 {
     QtGLWidget* v = view();
-    progress.poll();
+    progress.begin_stage(kPreparingViews, 0, false);
     central->init_slices();
     status->showMessage("Done", 1000);
     status->showMessage("Ready", 2000);
@@ -132,12 +147,8 @@ void QtMainWindow::refresh_after_menu_load(LoadProgress& progress)
     v->renderer.slice_count = v->working.texwidth;
     volume_editor->volume_loaded();
     v->renderer.nominal_slice_count = v->working.texwidth;   // what the end of a reduced-detail drag restores
-    progress.poll();
     v->rebuild_textures();
-    progress.poll();
-    v->loaded = v->working;
-    v->backup = v->loaded;
-    progress.poll();
+    keep_copies(v, progress);
     emit frames_redraw_signal();
     emit redraw_event();
     v->update();
@@ -168,8 +179,8 @@ void QtMainWindow::arc_mode_slot()
     QtGLWidget* v = view();
     emit load_begins_signal();
     {
-        // The loader's own box would say only "No volume loaded.": the one
-        // below adds why.
+        // The loader shows a box for some failures only: the one below
+        // stands for all of them, once.
         LoadProgress progress(this, LoadProgress::Warnings::Withheld);
         if (v->volio.load_RAW(v->working.file_name, CHANNEL_RGBA)) {
             refresh_after_command_line_load(progress);
@@ -186,18 +197,15 @@ void QtMainWindow::arc_mode_slot()
 void QtMainWindow::refresh_after_command_line_load(LoadProgress& progress)
 {
     QtGLWidget* v = view();
+    progress.begin_stage(kPreparingViews, 0, false);
     volume_editor->reset_tabs();
     v->isosurface.clear();
     v->renderer.slice_count = v->working.texwidth;
     volume_editor->volume_loaded();
     v->renderer.nominal_slice_count = v->working.texwidth;   // what the end of a reduced-detail drag restores
-    progress.poll();
     central->init_slices();
-    progress.poll();
     v->rebuild_textures();
-    progress.poll();
-    v->loaded = v->working;
-    v->backup = v->loaded;
+    keep_copies(v, progress);
     emit redraw_event();
     // This load runs while the window's first exposure is being finished;
     // under X11 the update asked for above was then not painted until
@@ -246,14 +254,11 @@ void QtMainWindow::dragndrop_slot(QString name)
         return;
     }
 
+    progress.begin_stage(kPreparingViews, 0, false);
     v->renderer.slice_count = v->working.texwidth;
     v->renderer.nominal_slice_count = v->working.texwidth;   // what the end of a reduced-detail drag restores
-    progress.poll();
     v->rebuild_textures();
-    progress.poll();
-    v->loaded = v->working;
-    v->backup = v->loaded;
-    progress.poll();
+    keep_copies(v, progress);
     central->init_slices();
     volume_editor->reset_tabs();
     v->isosurface.clear();

@@ -25,12 +25,26 @@ void show_warning_box(const QString& caption, const QString& text)
     std::fflush(stdout);
 }
 
-std::unique_ptr<ProgressSink> open_progress_dialog(const QString& label, int total)
+namespace {
+using ProgressHook = std::function<std::unique_ptr<ProgressSink>(const QString&, int)>;
+
+std::unique_ptr<ProgressSink> open_through(const ProgressHook& hook, const QString& label, int total)
 {
-    if (core_hooks().progress_dialog)
-        if (auto sink = core_hooks().progress_dialog(label, total))
+    if (hook)
+        if (auto sink = hook(label, total))
             return sink;
     return std::make_unique<SilentProgress>();
+}
+} // namespace
+
+std::unique_ptr<ProgressSink> open_progress_dialog(const QString& label, int total)
+{
+    return open_through(core_hooks().progress_dialog, label, total);
+}
+
+std::unique_ptr<ProgressSink> open_progress_stage(const QString& label, int total)
+{
+    return open_through(core_hooks().progress_stage, label, total);
 }
 
 int max_3d_texture_size()

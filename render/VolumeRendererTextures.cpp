@@ -53,6 +53,12 @@ void VolumeRenderer::build_3d_texture()
     glGetTexLevelParameteriv(GL_PROXY_TEXTURE_3D, 0, GL_TEXTURE_WIDTH, &proxy_width);
     if (proxy_width == 0)
         fits = false;
+    // One call fills the texture, with nothing polled meanwhile: in a
+    // software renderer new texture storage is filled at no less than about
+    // 256 MB/s (a busy machine), seconds for a large volume. A load's
+    // progress dialog due by the end of it is put on screen before it.
+    auto progress = open_progress_stage(QStringLiteral("Loading 3D Texture map..."), 1);
+    progress->long_step_ahead(int(volume->byte_count() * 1000 / (std::size_t(256) << 20)));
     if (fits) {
         tex_image_3d(GL_TEXTURE_3D, 0, GL_RGBA8, W, H, D, 0, GL_RGBA, GL_UNSIGNED_BYTE, volume->voxels);
         fits = glGetError() != GL_OUT_OF_MEMORY;
@@ -64,6 +70,7 @@ void VolumeRenderer::build_3d_texture()
                      volume->voxels);
     }
     texture_3d_format = fits ? GL_RGBA8 : GL_COMPRESSED_RGBA_ARB;
+    progress->step(1);
 }
 
 void VolumeRenderer::release_textures()
