@@ -14,60 +14,14 @@
 #include "CoreHooks.h"
 #include "DomainFile.h"
 #include "FileBytes.h"
+#include "LgdBytes.h"
 #include "ListDomain.h"
 
 namespace {
 
 using Ints = std::vector<int32_t>;
 
-void le16(QByteArray& b, uint16_t v)
-{
-    char c[2];
-    qToLittleEndian<quint16>(v, c);
-    b.append(c, 2);
-}
-
-void le32(QByteArray& b, uint32_t v)
-{
-    char c[4];
-    qToLittleEndian<quint32>(v, c);
-    b.append(c, 4);
-}
-
-void entry(QByteArray& b, uint16_t tag, uint16_t size, uint32_t count, uint32_t value)
-{
-    le16(b, tag);
-    le16(b, size);
-    le32(b, count);
-    le32(b, value);
-}
-
-void patch32(QByteArray& b, int at, uint32_t v) { qToLittleEndian<quint32>(v, b.data() + at); }
-void patch16(QByteArray& b, int at, uint16_t v) { qToLittleEndian<quint16>(v, b.data() + at); }
-
-// The header and header directory as the format lays them out, text
-// offsets given explicitly.
-QByteArray header(uint16_t w, uint16_t h, uint16_t d, uint32_t text_at, uint32_t domains, uint32_t next)
-{
-    QByteArray b("ll69", 4);
-    le32(b, 8);
-    le16(b, 11);
-    entry(b, 256, 2, 1, w);
-    entry(b, 257, 2, 1, h);
-    entry(b, 258, 2, 1, d);
-    entry(b, 259, 2, 1, 1);
-    entry(b, 262, 2, 1, 1);
-    entry(b, 270, 1, 12, text_at);
-    entry(b, 305, 1, 9, text_at + 12);
-    entry(b, 306, 1, 20, text_at + 21);
-    entry(b, 315, 1, 5, text_at + 41);
-    entry(b, 400, 1, 7, text_at + 46);
-    entry(b, 401, 2, 1, domains);
-    le32(b, next);
-    return b;
-}
-
-const QByteArray kTexts("description\0software\0yyyy:mm:dd hh:mm:ss\0kree\0source\0", 53);
+using namespace lgd;
 
 QByteArray read_all(const QString& path)
 {
@@ -103,9 +57,6 @@ ListDomain three_domains_for_colour()
     return list;
 }
 
-constexpr int dir_at(int k) { return 146 + 42 * k; }
-constexpr int field(int k, int entry, int offset) { return dir_at(k) + 2 + 12 * entry + offset; }
-
 class DomainFileTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
@@ -116,7 +67,7 @@ TEST_F(DomainFileTest, EmptyListIsTheFixedHeaderAndTexts)
 {
     ListDomain list;
     ASSERT_TRUE(write_domain_file(path("empty.lgd"), &list, 4, 4, 4));
-    const QByteArray want = header(4, 4, 4, 146, 0, 0) + kTexts;
+    const QByteArray want = header(4, 4, 4, 146, 0, 0) + texts;
     ASSERT_EQ(want.size(), 199);
     EXPECT_EQ(read_all(path("empty.lgd")).toHex(' '), want.toHex(' '));
 
@@ -138,7 +89,7 @@ TEST_F(DomainFileTest, OneDomainFileMatchesTheLayoutByteForByte)
     want.append("\xFF\x00\x00\xFF", 4);
     entry(want, 404, 4, 4, 243);
     le32(want, 0);
-    want += kTexts;
+    want += texts;
     want.append("a\0", 2);
     for (uint32_t run : {0u, 1u, 2u, 1u})
         le32(want, run);
@@ -244,28 +195,6 @@ TEST(DomainRuns, AListIsAscendingAndWithinItsBudget)
     EXPECT_EQ(out.size(), 5u);
     EXPECT_FALSE(decode_runs(Ints{0, 2, 5, 3}, true, 10, out, 4));
     EXPECT_TRUE(out.empty());
-}
-
-// A file over a width x height x depth grid holding one domain per run list
-// (named d0, d1, ...), laid out as the writer lays it out.
-QByteArray file_of_runs(uint16_t w, uint16_t h, uint16_t d, const std::vector<Ints>& domains)
-{
-    const uint32_t n = uint32_t(domains.size());
-    const uint32_t text_at = dir_at(int(n));
-    QByteArray b = header(w, h, d, text_at, n, n ? dir_at(0) : 0);
-    QByteArray data = kTexts;
-    for (uint32_t k = 0; k < n; ++k) {
-        const std::string name = "d" + std::to_string(k);
-        le16(b, 3);
-        entry(b, 402, 1, uint32_t(name.size() + 1), text_at + uint32_t(data.size()));
-        data.append(name.c_str(), qsizetype(name.size() + 1));
-        entry(b, 403, 4, 1, 0xFF0000FFu);
-        entry(b, 404, 4, uint32_t(domains[k].size()), text_at + uint32_t(data.size()));
-        for (int32_t run : domains[k])
-            le32(data, uint32_t(run));
-        le32(b, k + 1 < n ? dir_at(int(k) + 1) : 0);
-    }
-    return b + data;
 }
 
 // The voxels a run list holds: its inside runs added up.
