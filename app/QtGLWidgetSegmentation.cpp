@@ -9,6 +9,7 @@
 
 #include "DomainFile.h"
 #include "ListDomain.h"
+#include "Platform.h"
 #include "QtDomainWidget.h"
 #include "QtGLWidget.h"
 
@@ -214,7 +215,7 @@ void QtGLWidget::read_domains(const QString& file, QtDomainWidget* replace)
     // With no volume the file's own grid is the limit.
     const bool volume = working.has_voxels();
     const bool ok = read_domain_file(file, &list, volume ? working.texwidth : 0, volume ? working.texheight : 0,
-                                     volume ? working.texdepth : 0, &reason);
+                                     volume ? working.texdepth : 0, &reason, physical_memory());
     if (!ok) {
         show_warning_box("Loading Domains", file + "\nThe domains could not be read: " + reason
                                                 + "\nNo domains have been loaded!");

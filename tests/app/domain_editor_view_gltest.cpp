@@ -18,8 +18,10 @@
 #include "DomainFile.h"
 #include "DomainPanelChecks.h"
 #include "FileBytes.h"
+#include "LgdBytes.h"
 #include "ListDomain.h"
 #include "MainWindowDriver.h"
+#include "Platform.h"
 #include "QtDomainEditorDialogue.h"
 #include "QtDomainWidget.h"
 #include "QtFloodFillWidget.h"
@@ -261,12 +263,16 @@ TEST_F(DomainEditorInWindow, AFileThatDoesNotReadLeavesTheListWholeAndWarns)
     const QByteArray good = read_file_bytes(dir.filePath("two.lgd"));
     ASSERT_FALSE(good.isEmpty());
 
-    // Cut short, not a domain file at all, and a good file whose second
-    // domain lies past this 32^3 volume (made on a larger one).
+    // Cut short, not a domain file at all, a good file whose second domain
+    // lies past this 32^3 volume (made on a larger one), and one whose
+    // directories all name one whole-volume run list, more of them than a
+    // quarter of this machine's memory holds.
     ListDomain larger;
     larger.add(new VolDomain(std::vector<int32_t>{3}, "near"));
     larger.add(new VolDomain(std::vector<int32_t>{40000}, "far"));
     ASSERT_TRUE(write_domain_file(dir.filePath("larger.lgd"), &larger, 64, 64, 64));
+    const uint64_t over_memory = physical_memory() / 16 / (W * H * D) + 1;
+    ASSERT_LT(over_memory, uint64_t(1) << 20) << "more directories than a file may chain";
     struct Case {
         const char* file;
         QByteArray bytes;   // empty: already written
@@ -275,6 +281,7 @@ TEST_F(DomainEditorInWindow, AFileThatDoesNotReadLeavesTheListWholeAndWarns)
         {"cut.lgd", good.left(good.size() - 6), "malformed"},
         {"text.lgd", QByteArray("domains: first, second\n"), "malformed"},
         {"larger.lgd", QByteArray(), "\"far\" lies outside the volume"},
+        {"many.lgd", lgd::file_of_runs(W, H, D, {{W * H * D}}, uint32_t(over_memory)), "the domains would need "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -209,9 +209,10 @@ uint64_t voxels_of(const Ints& runs)
 TEST_F(DomainFileTest, DecodedVoxelsAreBoundByTheVolumeOrWithoutOneByTheLargestGridAndABudget)
 {
     // With a volume each domain holds at most its voxels plus the repeats
-    // its runs can make (one per step back of one voxel), however many
-    // domains the file holds. With none the file's grid is at most what a
-    // volume can be, and its domains together hold at most the budget.
+    // its runs can make (one per step back of one voxel); the whole file is
+    // bound by the memory (below). With none the file's grid is at most
+    // what a volume can be, and its domains together hold at most the
+    // budget.
     const int32_t budget = int32_t(DomainFile::voxels_without_volume);
     const int32_t n64 = 64 * 64 * 64, n256 = 256 * 256 * 256;
     struct File {
@@ -276,6 +277,116 @@ TEST_F(DomainFileTest, DecodedVoxelsAreBoundByTheVolumeOrWithoutOneByTheLargestG
         for (std::size_t i = 0; i < 20; ++i) {
             EXPECT_EQ(back.domains[i]->name, twenty.domains[i]->name);
             EXPECT_EQ(back.domains[i]->voxels, all);
+        }
+    }
+}
+
+TEST_F(DomainFileTest, WithAVolumeTheWholeFileTakesAtMostAQuarterOfTheMemory)
+{
+    // Every directory may name the same run list, so a file of a few
+    // kilobytes can ask for gigabytes; its indices, 4 bytes a voxel, are
+    // bound by a quarter of the machine's memory.
+    const int32_t n256 = 256 * 256 * 256, half = 256 * 256 * 128;
+    const uint64_t GB = 1000000000;
+    struct Row {
+        const char* what;
+        uint16_t w, h, d;      // of the file and of the volume loaded
+        std::vector<Ints> domains;
+        uint32_t repeat;       // directories naming each run list
+        uint64_t memory;
+        const char* reason;    // null: the file reads
+    };
+    const std::vector<Row> rows = {
+        {"a hundred directories, one run list (3.4 GB)", 256, 256, 128, {{half}}, 100, 4 * GB,
+         "the domains would need 3.4 GB; at most 1.0 GB may be used"},
+        {"the same on a larger machine", 256, 256, 128, {{half}}, 100, 16 * GB, nullptr},
+        {"twenty whole volumes (1.3 GB)", 256, 256, 256, {{n256}}, 20, 8 * GB, nullptr},
+        {"the same on a smaller machine", 256, 256, 256, {{n256}}, 20, 4 * GB,
+         "the domains would need 1.4 GB; at most 1.0 GB may be used"},
+        // A quarter of 16015 bytes is 4003: room for 1000 indices.
+        {"at the bound", 16, 16, 16, {{600}, {0, 100, 400}}, 1, 16015, nullptr},
+        {"one voxel past it", 16, 16, 16, {{600}, {0, 100, 401}}, 1, 16015,
+         "the domains would need 0.1 GB; at most 0.0 GB may be used"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(write_file_bytes(path("many.lgd"), file_of_runs(row.w, row.h, row.d, row.domains, row.repeat)));
+        ListDomain list;
+        VolDomain* kept = new VolDomain(Ints{0}, "kept");
+        list.add(kept);
+        QString reason;
+        testing::internal::CaptureStdout();
+        const bool ok = read_domain_file(path("many.lgd"), &list, row.w, row.h, row.d, &reason, row.memory);
+        testing::internal::GetCapturedStdout();
+        if (row.reason) {
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(reason.toStdString(), row.reason);
+            ASSERT_EQ(list.size(), 1u);
+            EXPECT_EQ(list.domains[0], kept);
+            continue;
+        }
+        ASSERT_TRUE(ok) << reason.toStdString();
+        EXPECT_TRUE(reason.isEmpty());
+        ASSERT_EQ(list.size(), 1 + row.domains.size() * row.repeat);
+        for (std::size_t k = 0; k + 1 < list.size(); ++k)
+            EXPECT_EQ(list.domains[k + 1]->size(), voxels_of(row.domains[k / row.repeat])) << k;
+    }
+}
+
+TEST(DomainFileRead, RunningOutOfMemoryRefusesTheFileAndSaysSo)
+{
+    // The second of two domains cannot be decoded: not an early end, and
+    // not a domain outside the volume.
+    const QByteArray bytes = file_of_runs(4, 4, 4, {{2}, {3}});
+    DomainFile record;
+    record.decoder = [](const Ints& runs, bool inside_first, int64_t limit, Ints& voxels, uint64_t most) {
+        if (runs == Ints{3})
+            throw std::bad_alloc();
+        return decode_runs(runs, inside_first, limit, voxels, most);
+    };
+    ListDomain list;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(read_bytes(bytes, list, 64, &record));
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(record.refused);
+    EXPECT_EQ(record.error, "there is not enough memory for the domains");
+}
+
+TEST(DomainFileRead, NoIndexReachesPastWhatInt32Holds)
+{
+    // 2048 x 2048 x 513 voxels: a volume the program may load, more than
+    // 32-bit indices reach. Nothing of that size is allocated here.
+    const int64_t voxels = int64_t(2048) * 2048 * 513;
+    const int32_t last = std::numeric_limits<int32_t>::max();
+    struct Row {
+        const char* what;
+        Ints runs;
+        Ints read;    // when the file reads
+        bool reads;
+    };
+    const std::vector<Row> rows = {
+        {"the last voxel an index reaches", {0, last, 1}, {last}, true},
+        {"the voxel after it", {0, last, 0, 1, 1}, {}, false},
+        {"a run across it", {0, last, 2}, {}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QByteArray bytes = file_of_runs(2048, 2048, 513, {row.runs});
+        for (const int64_t limit : {voxels, int64_t(0)}) {
+            SCOPED_TRACE(limit ? "with the volume" : "with the file's grid");
+            ListDomain list;
+            DomainFile record;
+            testing::internal::CaptureStdout();
+            const bool ok = read_bytes(bytes, list, limit, &record);
+            testing::internal::GetCapturedStdout();
+            EXPECT_EQ(ok, row.reads) << record.error;
+            if (row.reads) {
+                ASSERT_EQ(list.size(), 1u);
+                EXPECT_EQ(list.domains[0]->voxels, row.read);
+            } else {
+                EXPECT_TRUE(record.refused);
+                EXPECT_EQ(record.error, "domain \"d0\" reaches past voxel 2147483647, beyond what a domain can index");
+            }
         }
     }
 }
@@ -370,7 +481,8 @@ TEST(DomainFileMalformed, NothingCrashesOrReadsOutsideTheFile)
     struct Case {
         const char* what;
         std::function<void(QByteArray&)> damage;
-        std::size_t domains_kept;
+        std::size_t domains_kept;   // read before the reading ended
+        bool refused = false;       // otherwise the file ended early
     };
     const std::vector<Case> cases = {
         {"first directory past the end", [&](QByteArray& b) { patch32(b, 4, huge - 8); }, 0},
@@ -392,20 +504,22 @@ TEST(DomainFileMalformed, NothingCrashesOrReadsOutsideTheFile)
         {"unexpected tag first", [](QByteArray& b) { patch16(b, field(1, 0, 0), 999); }, 1},
         {"run past the volume", [&](QByteArray& b) {
              const int runs_at = int(qFromLittleEndian<quint32>(b.constData() + field(1, 2, 8)));
-             patch32(b, runs_at, 0x7FFFFFFF); }, 2},
+             patch32(b, runs_at, 0x7FFFFFFF); }, 1, true},
         {"runs revisiting the volume", [&](QByteArray& b) {
              const int runs_at = int(qFromLittleEndian<quint32>(b.constData() + field(2, 2, 8)));
              for (int i = 0; i < 6; ++i)
-                 patch32(b, runs_at + 4 * i, i % 2 ? uint32_t(-8) : 8u); }, 2},
+                 patch32(b, runs_at + 4 * i, i % 2 ? uint32_t(-8) : 8u); }, 2, true},
     };
     for (const Case& c : cases) {
         QByteArray bytes = good;
         c.damage(bytes);
         ListDomain list;
+        DomainFile record;
         testing::internal::CaptureStdout();
-        EXPECT_FALSE(read_bytes(bytes, list, 8)) << c.what;
+        EXPECT_FALSE(read_bytes(bytes, list, 8, &record)) << c.what;
         testing::internal::GetCapturedStdout();
         EXPECT_EQ(list.size(), c.domains_kept) << c.what;
+        EXPECT_EQ(record.refused, c.refused) << c.what << ": " << record.error;
         for (const VolDomain* d : list.domains) {
             const auto same = std::find_if(src.domains.begin(), src.domains.end(),
                                            [&](const VolDomain* s) { return s->name == d->name; });
