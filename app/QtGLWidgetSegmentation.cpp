@@ -228,6 +228,12 @@ void QtGLWidget::read_domains(const QString& file, QtDomainWidget* replace)
     list.detach_all();
     for (VolDomain* d : read)
         hand_over(&QtGLWidget::add_domain_signal, std::unique_ptr<VolDomain>(d));
+    // A file that ended early gave the domains before the fault.
+    if (!reason.isEmpty()) {
+        const QString count = read.size() == 1 ? QString("1 domain was read")
+                                                : QString("%1 domains were read").arg(read.size());
+        show_warning_box("Loading Domains", file + "\n" + count + "; the rest could not be: " + reason);
+    }
 }
 
 void QtGLWidget::add_domains_from_file_slot(QString file, QtDomainWidget*)

@@ -569,6 +569,8 @@ bool write_domain_file_ex(const QString& path, const ListDomain* list, int width
 bool read_domain_file(const QString& path, ListDomain* list, int width, int height, int depth, QString* reason,
                       uint64_t memory)
 {
+    if (reason)
+        reason->clear();
     QFile file(path);
     // Each read seeks first: a buffer would be filled again for a few bytes.
     if (!list || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
@@ -579,29 +581,29 @@ bool read_domain_file(const QString& path, ListDomain* list, int width, int heig
     }
     const bool volume_given = width > 0 && height > 0 && depth > 0;
     DomainFile record;
-    // Read whole before anything reaches the caller's list.
+    // Read before anything reaches the caller's list.
     ListDomain read;
-    const bool ok = record.read(file, &read, volume_given ? int64_t(width) * height * depth : 0, memory);
+    const bool whole = record.read(file, &read, volume_given ? int64_t(width) * height * depth : 0, memory);
     const bool other_grid = volume_given && (record.width || record.height || record.depth)
                             && (record.width != width || record.height != height || record.depth != depth);
     const QString sizes = QString("The domain file was made for a volume of %1 x %2 x %3 voxels; this volume "
                                   "has %4 x %5 x %6.")
                               .arg(record.width).arg(record.height).arg(record.depth)
                               .arg(width).arg(height).arg(depth);
-    if (!ok) {
-        if (reason) {
-            *reason = QString::fromStdString(record.error);
-            if (other_grid)
-                *reason += "\n" + sizes;
-        }
-        return false;
+    if (!whole && reason) {
+        *reason = QString::fromStdString(record.error);
+        if (other_grid)
+            *reason += "\n" + sizes;
     }
+    // A refused file gives nothing; one that ended early, what it gave.
+    if (!whole && (record.refused || read.domains.empty()))
+        return false;
     // Room first, so that no domain is owned by both lists.
     list->domains.reserve(list->domains.size() + read.domains.size());
     for (VolDomain* d : read.domains)
         list->add(d);
     read.detach_all();
-    if (other_grid)
+    if (whole && other_grid)
         show_warning_box("WARNING", sizes + " Its domains may lie on other voxels.");
     return true;
 }

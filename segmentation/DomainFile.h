@@ -123,12 +123,15 @@ bool write_domain_file(const QString& path, const ListDomain* list, int width, i
 bool write_domain_file_ex(const QString& path, const ListDomain* list, int width, int height, int depth,
                           int compression, int photometric);
 
-// Appends the file's domains to `list`, all of them or none. width,
-// height, depth: the texture grid of the volume the domains are for (0 when
-// there is none); memory: the machine's memory in bytes (DomainFile::read).
-// False, with `list` unchanged and the reason in `reason` when given, when
-// the file cannot be opened, is malformed, holds a domain outside the
-// volume or past 32-bit indices, needs more voxels than it may or there is
-// not enough memory. A file made for other dimensions that reads warns.
+// Appends the file's domains to `list`. width, height, depth: the texture
+// grid of the volume the domains are for (0 when there is none); memory:
+// the machine's memory in bytes (DomainFile::read). True when the file
+// read whole, `reason` (when given) emptied, or ended early, malformed,
+// after at least one domain: those read before the fault are appended and
+// `reason` says why the rest were not. False, with `list` unchanged and the reason in `reason`, when the file
+// cannot be opened, no domain reads before its first fault, or it is
+// refused: a domain outside the volume or past 32-bit indices, more voxels
+// than it may hold, not enough memory. A file made for other dimensions
+// warns when it reads whole; otherwise the reason says so.
 bool read_domain_file(const QString& path, ListDomain* list, int width = 0, int height = 0, int depth = 0,
                       QString* reason = nullptr, uint64_t memory = physical_memory());

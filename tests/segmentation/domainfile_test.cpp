@@ -545,7 +545,7 @@ TEST(DomainFileMalformed, EveryTruncationFailsCleanly)
     }
 }
 
-TEST_F(DomainFileTest, AFileIsReadWholeOrNotAtAllAndOtherSizesWarn)
+TEST_F(DomainFileTest, ADomainOutsideTheVolumeRefusesTheFileAndOtherSizesWarn)
 {
     ListDomain list;
     list.add(new VolDomain(Ints{1}, "inside"));
@@ -571,16 +571,6 @@ TEST_F(DomainFileTest, AFileIsReadWholeOrNotAtAllAndOtherSizesWarn)
     EXPECT_NE(reason.indexOf("made for a volume of 4 x 4 x 4 voxels; this volume has 2 x 2 x 2"), -1);
     EXPECT_TRUE(warnings.empty());
 
-    // A malformed file is refused whole too, though its first domains read.
-    QByteArray cut = read_all(path("big.lgd"));
-    cut.chop(4);
-    ASSERT_TRUE(write_file_bytes(path("cut.lgd"), cut));
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(read_domain_file(path("cut.lgd"), &small, 4, 4, 4, &reason));
-    testing::internal::GetCapturedStdout();
-    EXPECT_EQ(small.size(), 1u);
-    EXPECT_EQ(reason, "malformed: a run list outside the file");
-
     ListDomain same;
     EXPECT_TRUE(read_domain_file(path("big.lgd"), &same, 4, 4, 4));
     EXPECT_EQ(same.size(), 3u);
@@ -591,6 +581,62 @@ TEST_F(DomainFileTest, AFileIsReadWholeOrNotAtAllAndOtherSizesWarn)
     EXPECT_EQ(other.size(), 3u);
     EXPECT_EQ(warnings.size(), 1u);
 
+    core_hooks().warning_box = saved;
+}
+
+TEST_F(DomainFileTest, AFileThatEndsEarlyGivesTheDomainsReadBeforeTheFault)
+{
+    const ListDomain src = three_domains();
+    const QByteArray good = write_list(src, 2, 2, 2);
+    const int second_runs = int(qFromLittleEndian<quint32>(good.constData() + field(1, 2, 8)));
+    struct Row {
+        const char* what;
+        std::function<void(QByteArray&)> damage;
+        int side;                      // of the volume loaded
+        std::vector<std::string> read; // empty: the list is left as it was
+        std::string reason;
+    };
+    const std::string sizes = "\nThe domain file was made for a volume of 2 x 2 x 2 voxels; this volume has 4 x 4 x 4.";
+    const std::vector<Row> rows = {
+        {"the second directory under an unknown tag", [](QByteArray& b) { patch16(b, field(1, 2, 0), 999); }, 2,
+         {"first"}, "malformed: a domain directory with unexpected tags"},
+        {"cut short inside the second run list", [&](QByteArray& b) { b.truncate(second_runs + 2); }, 2,
+         {"first"}, "malformed: a run list outside the file"},
+        {"the second directory outside the file", [](QByteArray& b) { patch32(b, dir_at(0) + 38, 0xFFFFFFF0u); },
+         2, {"first"}, "malformed: a directory outside the file"},
+        {"the chain looping back", [](QByteArray& b) { patch32(b, dir_at(1) + 38, dir_at(0)); }, 2,
+         {"first", "second"}, "malformed: the directory chain loops"},
+        {"the third run list cut short, for another grid", [](QByteArray& b) { b.chop(4); }, 4,
+         {"first", "second"}, "malformed: a run list outside the file" + sizes},
+        {"the first directory under an unknown tag", [](QByteArray& b) { patch16(b, field(0, 0, 0), 999); }, 2,
+         {}, "malformed: a domain directory with unexpected tags"},
+        {"the second domain past the volume, a refusal", [&](QByteArray& b) { patch32(b, second_runs, 9); }, 2,
+         {}, "domain \"second\" lies outside the volume or steps back over its voxels: dropped"},
+    };
+    std::vector<QString> warnings;
+    const auto saved = core_hooks().warning_box;
+    core_hooks().warning_box = [&](const QString&, const QString& text) { warnings.push_back(text); };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QByteArray bytes = good;
+        row.damage(bytes);
+        ASSERT_TRUE(write_file_bytes(path("early.lgd"), bytes));
+        ListDomain list;
+        list.add(new VolDomain(Ints{0}, "there before"));
+        QString reason;
+        testing::internal::CaptureStdout();
+        const bool ok = read_domain_file(path("early.lgd"), &list, row.side, row.side, row.side, &reason);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(ok, !row.read.empty());
+        EXPECT_EQ(reason.toStdString(), row.reason);
+        ASSERT_EQ(list.size(), 1 + row.read.size());
+        EXPECT_EQ(list.domains[0]->name, "there before");
+        for (std::size_t k = 0; k < row.read.size(); ++k) {
+            EXPECT_EQ(list.domains[k + 1]->name, row.read[k]);
+            EXPECT_EQ(list.domains[k + 1]->voxels, src.domains[k]->voxels);
+        }
+    }
+    EXPECT_TRUE(warnings.empty());   // the other grid is told in the reason
     core_hooks().warning_box = saved;
 }
 
