@@ -256,9 +256,11 @@ private:
     // Emits add_domain_signal / ..._with_popup / preview_domain_done with the
     // domain, which passes to the receiver; with no receiver it is freed.
     void hand_over(void (QtGLWidget::*signal)(VolDomain*), std::unique_ptr<VolDomain> domain);
-    // Reads a domain-list file for the working volume, whole, and hands its
-    // domains over, after emptying `replace` when given; a file that does
-    // not read is refused with a warning and changes nothing.
+    // Reads a domain-list file for the working volume and hands its domains
+    // over, after emptying `replace` when given; a file that ended early
+    // gives the domains read before the fault, with a warning that counts
+    // them; a file that gives none is refused with a warning and changes
+    // nothing.
     void read_domains(const QString& file, QtDomainWidget* replace);
     bool any_side_one() const;
     // Backup and filter, skipping grids with a side of 1 (Sobel: no backup then).

@@ -9,6 +9,7 @@
 
 #include "DomainFile.h"
 #include "ListDomain.h"
+#include "Platform.h"
 #include "QtDomainWidget.h"
 #include "QtGLWidget.h"
 
@@ -214,7 +215,7 @@ void QtGLWidget::read_domains(const QString& file, QtDomainWidget* replace)
     // With no volume the file's own grid is the limit.
     const bool volume = working.has_voxels();
     const bool ok = read_domain_file(file, &list, volume ? working.texwidth : 0, volume ? working.texheight : 0,
-                                     volume ? working.texdepth : 0, &reason);
+                                     volume ? working.texdepth : 0, &reason, physical_memory());
     if (!ok) {
         show_warning_box("Loading Domains", file + "\nThe domains could not be read: " + reason
                                                 + "\nNo domains have been loaded!");
@@ -227,6 +228,12 @@ void QtGLWidget::read_domains(const QString& file, QtDomainWidget* replace)
     list.detach_all();
     for (VolDomain* d : read)
         hand_over(&QtGLWidget::add_domain_signal, std::unique_ptr<VolDomain>(d));
+    // A file that ended early gave the domains before the fault.
+    if (!reason.isEmpty()) {
+        const QString count = read.size() == 1 ? QString("1 domain was read")
+                                                : QString("%1 domains were read").arg(read.size());
+        show_warning_box("Loading Domains", file + "\n" + count + "; the rest could not be: " + reason);
+    }
 }
 
 void QtGLWidget::add_domains_from_file_slot(QString file, QtDomainWidget*)

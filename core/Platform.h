@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 // Stands where the program used to run the "pause" command before a fatal
 // exit: waits for Enter only when standard input is a terminal.
 void platform_pause();
@@ -14,3 +16,6 @@ void platform_pause();
 // there once it has freed a mapped buffer of that size; set at start, the
 // drawing speed does not depend on what the program happened to free.
 void tune_allocator_for_large_buffers();
+
+// The machine's physical memory in bytes; UINT64_MAX when it cannot be told.
+uint64_t physical_memory();

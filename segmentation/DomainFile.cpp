@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <numeric>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <new>
 
 #include <QByteArray>
@@ -162,6 +162,15 @@ bool read_text(QIODevice& file, const Entry& e, std::string& text)
     return true;
 }
 
+// Bytes in GB (10^9) to one decimal, rounded up or down: a need rounded up
+// beside an allowance rounded down never reads as within it.
+std::string gigabytes(uint64_t bytes, bool up)
+{
+    const uint64_t step = 100000000;
+    const uint64_t tenths = bytes / step + (up && bytes % step ? 1 : 0);
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " GB";
+}
+
 } // namespace
 
 int64_t decoded_size(const std::vector<int32_t>& runs, bool inside_first, int64_t voxel_limit)
@@ -192,6 +201,8 @@ bool decode_runs(const std::vector<int32_t>& runs, bool inside_first, int64_t vo
                  std::vector<int32_t>& voxels, uint64_t max_voxels)
 {
     voxels.clear();
+    // Every index must fit 32 bits.
+    voxel_limit = std::min(voxel_limit, INDEX_SPACE);
     // Checked and counted first, so nothing is allocated for a list that is
     // then refused.
     const int64_t total = decoded_size(runs, inside_first, voxel_limit);
@@ -203,11 +214,9 @@ bool decode_runs(const std::vector<int32_t>& runs, bool inside_first, int64_t vo
     bool inside = inside_first;
     for (int32_t r : runs) {
         if (inside) {
-            if (r > 0) {
-                std::iota(out, out + r, int32_t(c));
-                out += r;
-                c += r;
-            }
+            // Counted in 64 bits: the last index may be INT32_MAX.
+            for (int64_t end = c + r; c < end; ++c)
+                *out++ = int32_t(c);
         } else {
             c += r;
         }
@@ -302,41 +311,90 @@ bool DomainFile::write(QIODevice& file) const
     return true;
 }
 
-int64_t DomainFile::index_limit() const
+int64_t DomainFile::grid_limit() const
 {
     if (voxel_limit_ > 0)
         return voxel_limit_;
-    return std::min<int64_t>(int64_t(width) * height * depth, INDEX_SPACE);
+    return int64_t(width) * height * depth;
+}
+
+int64_t DomainFile::index_limit() const
+{
+    return std::min(grid_limit(), INDEX_SPACE);
 }
 
 bool DomainFile::fail(const std::string& reason)
 {
+    if (counting_)
+        return false;
     std::printf("Domain file: %s\n", reason.c_str());
     if (error.empty())
         error = reason;
     return false;
 }
 
-bool DomainFile::read(QIODevice& file, ListDomain* into, int64_t voxel_limit)
+bool DomainFile::refuse(const std::string& reason)
+{
+    if (!counting_)
+        refused = true;
+    return fail(reason);
+}
+
+bool DomainFile::read(QIODevice& file, ListDomain* into, int64_t voxel_limit, uint64_t memory)
 {
     voxel_limit_ = voxel_limit;
-    decoded_ = 0;
-    visited_.clear();
     error.clear();
+    refused = false;
+    try {
+        // Counted first, up to the first fault as the reading meets it, so
+        // that a file over its bound is refused before anything large is
+        // allocated.
+        counting_ = true;
+        read_chain(file, nullptr);
+        counting_ = false;
+        if (!within_bounds(memory))
+            return false;
+        return read_chain(file, into);
+    } catch (const std::bad_alloc&) {
+        counting_ = false;
+        return refuse("there is not enough memory for the domains");
+    }
+}
+
+bool DomainFile::within_bounds(uint64_t memory)
+{
+    if (voxel_limit_ <= 0 && counted_ > voxels_without_volume)
+        return refuse("its domains hold more than " + std::to_string(voxels_without_volume)
+                      + " voxels, more than is read with no volume loaded");
+    // The indices, 4 bytes each, may take a quarter of the memory: the rest
+    // is left to the volumes the program keeps beside them.
+    const uint64_t allowed = memory / 4;
+    if (counted_ > allowed / 4)
+        return refuse("the domains would need " + gigabytes(4 * counted_, true) + "; at most "
+                      + gigabytes(allowed, false) + " may be used");
+    return true;
+}
+
+bool DomainFile::read_chain(QIODevice& file, ListDomain* into)
+{
+    // Each pass starts from the defaults, so that both read the chain alike.
+    width = height = depth = 0;
+    compression = photometric = 0;
+    counted_ = 0;
+    visited_.clear();
     char marks[4];
     uint32_t position = 0;
     if (!read_at(file, 0, 4, marks) || !read_u32(file, 4, position))
         return fail("malformed: no header");
-    bool ok = true;
     while (position != 0) {
         if (visited_.size() >= MAX_DIRECTORIES)
             return fail("malformed: too many directories");
         if (!visited_.insert(position).second)
             return fail("malformed: the directory chain loops");
         if (!read_directory(file, position, into))
-            ok = false;
+            return false;
     }
-    return ok;
+    return true;
 }
 
 bool DomainFile::read_directory(QIODevice& file, uint32_t& position, ListDomain* into)
@@ -348,13 +406,10 @@ bool DomainFile::read_directory(QIODevice& file, uint32_t& position, ListDomain*
     if (!read_u16(file, at, n) || !read_u32(file, uint64_t(at) + 2 + uint64_t(ENTRY_SIZE) * n, next))
         return fail("malformed: a directory outside the file");
     if (n == 3) {
-        bool bad = false;
-        VolDomain* d = read_domain(file, at, bad);
-        if (bad)
+        if (!read_domain(file, at, into))
             return false;
-        position = next;     // a dropped domain does not end the chain
-        into->add(d);
-        return d != nullptr;
+        position = next;
+        return true;
     }
     bool ok = true;
     for (uint32_t i = 0; i < n; ++i)
@@ -383,7 +438,8 @@ bool DomainFile::read_tag(QIODevice& file, uint32_t position)
     case TAG_ARTIST: text = &artist; break;
     case TAG_SOURCE: text = &source; break;
     default:
-        std::printf("TAG unknown.....\n");
+        if (!counting_)
+            std::printf("TAG unknown.....\n");
         return true;
     }
     if (!read_text(file, e, *text))
@@ -391,32 +447,23 @@ bool DomainFile::read_tag(QIODevice& file, uint32_t position)
     return true;
 }
 
-VolDomain* DomainFile::read_domain(QIODevice& file, uint32_t position, bool& bad)
+bool DomainFile::read_domain(QIODevice& file, uint32_t position, ListDomain* into)
 {
-    bad = true;
     Entry name_entry, colour_entry, runs_entry;
     if (!read_entry(file, uint64_t(position) + 2, name_entry)
         || !read_entry(file, uint64_t(position) + 2 + ENTRY_SIZE, colour_entry)
-        || !read_entry(file, uint64_t(position) + 2 + 2 * ENTRY_SIZE, runs_entry)) {
-        fail("malformed: a domain directory outside the file");
-        return nullptr;
-    }
-    if (name_entry.tag != TAG_NAME || colour_entry.tag != TAG_COLOUR || runs_entry.tag != TAG_RUNS) {
-        fail("malformed: a domain directory with unexpected tags");
-        return nullptr;
-    }
+        || !read_entry(file, uint64_t(position) + 2 + 2 * ENTRY_SIZE, runs_entry))
+        return fail("malformed: a domain directory outside the file");
+    if (name_entry.tag != TAG_NAME || colour_entry.tag != TAG_COLOUR || runs_entry.tag != TAG_RUNS)
+        return fail("malformed: a domain directory with unexpected tags");
     // The colour is the four bytes of the value field, whatever size x count
     // makes them up (4 x 1 as written, or 1 x 4).
-    if (colour_entry.byte_length() != 4 || runs_entry.element_size != 4) {
-        fail("malformed: a domain entry with the wrong element size");
-        return nullptr;
-    }
+    if (colour_entry.byte_length() != 4 || runs_entry.element_size != 4)
+        return fail("malformed: a domain entry with the wrong element size");
 
     std::string name;
-    if (!read_text(file, name_entry, name)) {
-        fail("malformed: a domain name outside the file");
-        return nullptr;
-    }
+    if (!read_text(file, name_entry, name))
+        return fail("malformed: a domain name outside the file");
     const Vector colour(uint8_t(colour_entry.value[0]), uint8_t(colour_entry.value[1]),
                         uint8_t(colour_entry.value[2]), uint8_t(colour_entry.value[3]));
 
@@ -425,64 +472,48 @@ VolDomain* DomainFile::read_domain(QIODevice& file, uint32_t position, bool& bad
         // Without a volume the file's grid is the limit: no larger than the
         // program can load.
         const int side = max_3d_texture_size();
-        if (voxel_limit_ <= 0 && (width > side || height > side || depth > side)) {
-            fail("its grid of " + std::to_string(width) + " x " + std::to_string(height) + " x "
-                 + std::to_string(depth) + " voxels is larger than a volume can be (" + std::to_string(side)
-                 + " a side)");
-            return nullptr;
+        if (voxel_limit_ <= 0 && (width > side || height > side || depth > side))
+            return refuse("its grid of " + std::to_string(width) + " x " + std::to_string(height) + " x "
+                          + std::to_string(depth) + " voxels is larger than a volume can be ("
+                          + std::to_string(side) + " a side)");
+        std::vector<int32_t> runs;
+        if (!read_runs(file, runs_entry.value32(), runs_entry.count, runs))
+            return fail("malformed: a run list outside the file");
+        const bool inside_first = photometric != 0;
+        const int64_t size = decoded_size(runs, inside_first, index_limit());
+        if (size < 0) {
+            if (decoded_size(runs, inside_first, grid_limit()) >= 0)
+                return refuse("domain \"" + name + "\" reaches past voxel "
+                              + std::to_string(INDEX_SPACE - 1) + ", beyond what a domain can index");
+            return refuse("domain \"" + name + "\" lies outside the volume or steps back over its voxels: dropped");
         }
-        const uint64_t size = uint64_t(file.size());
-        const uint64_t offset = runs_entry.value32(), length = 4 * uint64_t(runs_entry.count);
-        if (offset > size || length > size - offset) {
-            fail("malformed: a run list outside the file");
-            return nullptr;
-        }
-        bool over_budget = false;
-        if (!read_runs(file, runs_entry.value32(), runs_entry.count, voxels, over_budget)) {
-            if (over_budget) {
-                fail("its domains hold more than " + std::to_string(voxels_without_volume)
-                     + " voxels, more than is read with no volume loaded");
-                return nullptr;
-            }
-            bad = false;
-            fail("domain \"" + name + "\" lies outside the volume or steps back over its voxels: dropped");
-            return nullptr;
-        }
+        counted_ += uint64_t(size);
+        if (!into)
+            return true;
+        // Counted and found within the bounds before: only memory can fail.
+        if (!decoder(runs, inside_first, index_limit(), voxels, UINT64_MAX))
+            return refuse("domain \"" + name + "\" could not be decoded");
     }
-    bad = false;
+    if (!into)
+        return true;
     // decode_runs gives an ascending list: no sort needed.
-    return new VolDomain(std::move(voxels), std::move(name), colour, true);
+    auto domain = std::make_unique<VolDomain>(std::move(voxels), std::move(name), colour, true);
+    into->add(domain.get());
+    domain.release();
+    return true;
 }
 
-bool DomainFile::read_runs(QIODevice& file, uint32_t offset, uint32_t count, std::vector<int32_t>& voxels,
-                           bool& over_budget)
+bool DomainFile::read_runs(QIODevice& file, uint32_t offset, uint32_t count, std::vector<int32_t>& runs)
 {
-    voxels.clear();
-    over_budget = false;
+    runs.clear();
     const uint64_t size = uint64_t(file.size());
     const uint64_t length = 4 * uint64_t(count);
     if (offset > size || length > size - offset)
         return false;
-    std::vector<int32_t> runs(count);
+    runs.resize(count);
     if (!read_at(file, offset, length, reinterpret_cast<char*>(runs.data())))
         return false;
     qFromLittleEndian<qint32>(runs.data(), qsizetype(count), runs.data());
-    // With a volume a domain needs no more than the volume and its repeats;
-    // without one the whole file shares a budget.
-    uint64_t budget = UINT64_MAX;
-    if (voxel_limit_ <= 0)
-        budget = decoded_ < voxels_without_volume ? voxels_without_volume - decoded_ : 0;
-    try {
-        if (!decode_runs(runs, photometric != 0, index_limit(), voxels, budget)) {
-            // Sound runs are refused only by the budget.
-            over_budget = budget != UINT64_MAX && decoded_size(runs, photometric != 0, index_limit()) >= 0;
-            return false;
-        }
-    } catch (const std::bad_alloc&) {
-        voxels.clear();
-        return false;
-    }
-    decoded_ += voxels.size();
     return true;
 }
 
@@ -535,10 +566,14 @@ bool write_domain_file_ex(const QString& path, const ListDomain* list, int width
     return true;
 }
 
-bool read_domain_file(const QString& path, ListDomain* list, int width, int height, int depth, QString* reason)
+bool read_domain_file(const QString& path, ListDomain* list, int width, int height, int depth, QString* reason,
+                      uint64_t memory)
 {
+    if (reason)
+        reason->clear();
     QFile file(path);
-    if (!list || !file.open(QIODevice::ReadOnly)) {
+    // Each read seeks first: a buffer would be filled again for a few bytes.
+    if (!list || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         std::printf("File could not be opened\n");
         if (reason)
             *reason = "the file could not be opened";
@@ -546,27 +581,29 @@ bool read_domain_file(const QString& path, ListDomain* list, int width, int heig
     }
     const bool volume_given = width > 0 && height > 0 && depth > 0;
     DomainFile record;
-    // Read whole before anything reaches the caller's list.
+    // Read before anything reaches the caller's list.
     ListDomain read;
-    const bool ok = record.read(file, &read, volume_given ? int64_t(width) * height * depth : 0);
+    const bool whole = record.read(file, &read, volume_given ? int64_t(width) * height * depth : 0, memory);
     const bool other_grid = volume_given && (record.width || record.height || record.depth)
                             && (record.width != width || record.height != height || record.depth != depth);
     const QString sizes = QString("The domain file was made for a volume of %1 x %2 x %3 voxels; this volume "
                                   "has %4 x %5 x %6.")
                               .arg(record.width).arg(record.height).arg(record.depth)
                               .arg(width).arg(height).arg(depth);
-    if (!ok) {
-        if (reason) {
-            *reason = QString::fromStdString(record.error);
-            if (other_grid)
-                *reason += "\n" + sizes;
-        }
-        return false;
+    if (!whole && reason) {
+        *reason = QString::fromStdString(record.error);
+        if (other_grid)
+            *reason += "\n" + sizes;
     }
+    // A refused file gives nothing; one that ended early, what it gave.
+    if (!whole && (record.refused || read.domains.empty()))
+        return false;
+    // Room first, so that no domain is owned by both lists.
+    list->domains.reserve(list->domains.size() + read.domains.size());
     for (VolDomain* d : read.domains)
         list->add(d);
     read.detach_all();
-    if (other_grid)
+    if (whole && other_grid)
         show_warning_box("WARNING", sizes + " Its domains may lie on other voxels.");
     return true;
 }

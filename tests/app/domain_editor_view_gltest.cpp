@@ -2,8 +2,9 @@
 // real drop: fills picked in the slice views, previews and their hand-over,
 // the combinations, the display over the tissue, the properties box,
 // deleting, the ".lgd" round trip through the view's file slots, a file
-// that does not read leaving the list whole, a load dropping a held
-// preview, and the domain movie reading the panel's list.
+// that does not read leaving the list whole, one that ends early giving
+// the domains before the fault, a load dropping a held preview, and the
+// domain movie reading the panel's list.
 // Every modal box is answered through the chooser hooks.
 #include <memory>
 #include <vector>
@@ -18,8 +19,10 @@
 #include "DomainFile.h"
 #include "DomainPanelChecks.h"
 #include "FileBytes.h"
+#include "LgdBytes.h"
 #include "ListDomain.h"
 #include "MainWindowDriver.h"
+#include "Platform.h"
 #include "QtDomainEditorDialogue.h"
 #include "QtDomainWidget.h"
 #include "QtFloodFillWidget.h"
@@ -101,6 +104,17 @@ protected:
         editor->showPage(list);
         list->operationsList->setCurrentText(text);
         editor->applyButton()->click();
+    }
+
+    // Puts "first" {1, 2} and "second" {5} in the panel and saves them
+    // through it as two.lgd; the file's bytes.
+    QByteArray save_two(DomainScript& script)
+    {
+        list->add_domain_slot(new VolDomain(std::vector<int32_t>{1, 2}, "first", Vector(255, 0, 0, 255)));
+        list->add_domain_slot(new VolDomain(std::vector<int32_t>{5}, "second", Vector(0, 0, 255, 255)));
+        script.file_answer = dir.filePath("two.lgd");
+        list->save_event();
+        return read_file_bytes(dir.filePath("two.lgd"));
     }
 
     const VolDomain& named(const QString& name)
@@ -253,28 +267,31 @@ TEST_F(DomainEditorInWindow, AFileThatDoesNotReadLeavesTheListWholeAndWarns)
 {
     DomainScript script;
     ModalDriver driver;
-    list->add_domain_slot(new VolDomain(std::vector<int32_t>{1, 2}, "first", Vector(255, 0, 0, 255)));
-    list->add_domain_slot(new VolDomain(std::vector<int32_t>{5}, "second", Vector(0, 0, 255, 255)));
-    const std::vector<QString> both{"first", "second"};
-    script.file_answer = dir.filePath("two.lgd");
-    list->save_event();
-    const QByteArray good = read_file_bytes(dir.filePath("two.lgd"));
+    const QByteArray good = save_two(script);
     ASSERT_FALSE(good.isEmpty());
+    const std::vector<QString> both{"first", "second"};
 
-    // Cut short, not a domain file at all, and a good file whose second
-    // domain lies past this 32^3 volume (made on a larger one).
+    // Not a domain file at all, one whose first directory is malformed, a
+    // good file whose second domain lies past this 32^3 volume (made on a
+    // larger one), and one whose directories all name one whole-volume run
+    // list, more of them than a quarter of this machine's memory holds.
     ListDomain larger;
     larger.add(new VolDomain(std::vector<int32_t>{3}, "near"));
     larger.add(new VolDomain(std::vector<int32_t>{40000}, "far"));
     ASSERT_TRUE(write_domain_file(dir.filePath("larger.lgd"), &larger, 64, 64, 64));
+    QByteArray first_bad = good;
+    lgd::patch16(first_bad, lgd::field(0, 0, 0), 999);
+    const uint64_t over_memory = physical_memory() / 16 / (W * H * D) + 1;
+    ASSERT_LT(over_memory, uint64_t(1) << 20) << "more directories than a file may chain";
     struct Case {
         const char* file;
         QByteArray bytes;   // empty: already written
         const char* reason;
     } cases[] = {
-        {"cut.lgd", good.left(good.size() - 6), "malformed"},
         {"text.lgd", QByteArray("domains: first, second\n"), "malformed"},
+        {"first.lgd", first_bad, "malformed: a domain directory with unexpected tags"},
         {"larger.lgd", QByteArray(), "\"far\" lies outside the volume"},
+        {"many.lgd", lgd::file_of_runs(W, H, D, {{W * H * D}}, uint32_t(over_memory)), "the domains would need "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -311,6 +328,54 @@ TEST_F(DomainEditorInWindow, AFileThatDoesNotReadLeavesTheListWholeAndWarns)
     list->load_event();
     EXPECT_EQ(item_texts(*list), both);
     EXPECT_TRUE(driver.boxes.empty());
+}
+
+TEST_F(DomainEditorInWindow, AFileThatEndsEarlyGivesTheDomainsBeforeTheFaultAndWarns)
+{
+    DomainScript script;
+    ModalDriver driver;
+    const QByteArray good = save_two(script);
+    ASSERT_FALSE(good.isEmpty());
+    const std::vector<QString> both{"first", "second"};
+    const QString two = dir.filePath("two.lgd");
+
+    // The second domain's run list cut short, and its directory under an
+    // unknown tag: the first domain reads.
+    QByteArray tagged = good;
+    lgd::patch16(tagged, lgd::field(1, 2, 0), 999);
+    struct Case {
+        const char* file;
+        QByteArray bytes;
+        const char* reason;
+    } cases[] = {
+        {"cut.lgd", good.left(good.size() - 6), "malformed: a run list outside the file"},
+        {"tagged.lgd", tagged, "malformed: a domain directory with unexpected tags"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = dir.filePath(c.file);
+        ASSERT_TRUE(write_file_bytes(path, c.bytes));
+        for (const bool load : {true, false}) {
+            SCOPED_TRACE(load ? "Load" : "Import");
+            script.file_answer = two;
+            list->load_event();
+            ASSERT_EQ(item_texts(*list), both);
+            driver.boxes.clear();
+            script.file_answer = path;
+            testing::internal::CaptureStdout();
+            load ? list->load_event() : list->add_event();
+            testing::internal::GetCapturedStdout();
+            const std::vector<QString> after = load ? std::vector<QString>{"first"}
+                                                    : std::vector<QString>{"first", "second", "first[2]"};
+            EXPECT_EQ(item_texts(*list), after);
+            EXPECT_EQ(named(load ? "first" : "first[2]").voxels, (std::vector<int32_t>{1, 2}));
+            EXPECT_TRUE(domain_list_consistent(*list));
+            ASSERT_EQ(driver.boxes.size(), 1u);
+            EXPECT_EQ(driver.boxes[0], "Loading Domains: " + path + "\n1 domain was read; the rest could not be: "
+                                           + c.reason);
+        }
+    }
+    EXPECT_TRUE(script.messages.empty());   // the panel's own boxes stayed shut
 }
 
 TEST_F(DomainEditorInWindow, EveryModeAndTheChannelReachTheView)

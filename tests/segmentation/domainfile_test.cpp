@@ -14,60 +14,14 @@
 #include "CoreHooks.h"
 #include "DomainFile.h"
 #include "FileBytes.h"
+#include "LgdBytes.h"
 #include "ListDomain.h"
 
 namespace {
 
 using Ints = std::vector<int32_t>;
 
-void le16(QByteArray& b, uint16_t v)
-{
-    char c[2];
-    qToLittleEndian<quint16>(v, c);
-    b.append(c, 2);
-}
-
-void le32(QByteArray& b, uint32_t v)
-{
-    char c[4];
-    qToLittleEndian<quint32>(v, c);
-    b.append(c, 4);
-}
-
-void entry(QByteArray& b, uint16_t tag, uint16_t size, uint32_t count, uint32_t value)
-{
-    le16(b, tag);
-    le16(b, size);
-    le32(b, count);
-    le32(b, value);
-}
-
-void patch32(QByteArray& b, int at, uint32_t v) { qToLittleEndian<quint32>(v, b.data() + at); }
-void patch16(QByteArray& b, int at, uint16_t v) { qToLittleEndian<quint16>(v, b.data() + at); }
-
-// The header and header directory as the format lays them out, text
-// offsets given explicitly.
-QByteArray header(uint16_t w, uint16_t h, uint16_t d, uint32_t text_at, uint32_t domains, uint32_t next)
-{
-    QByteArray b("ll69", 4);
-    le32(b, 8);
-    le16(b, 11);
-    entry(b, 256, 2, 1, w);
-    entry(b, 257, 2, 1, h);
-    entry(b, 258, 2, 1, d);
-    entry(b, 259, 2, 1, 1);
-    entry(b, 262, 2, 1, 1);
-    entry(b, 270, 1, 12, text_at);
-    entry(b, 305, 1, 9, text_at + 12);
-    entry(b, 306, 1, 20, text_at + 21);
-    entry(b, 315, 1, 5, text_at + 41);
-    entry(b, 400, 1, 7, text_at + 46);
-    entry(b, 401, 2, 1, domains);
-    le32(b, next);
-    return b;
-}
-
-const QByteArray kTexts("description\0software\0yyyy:mm:dd hh:mm:ss\0kree\0source\0", 53);
+using namespace lgd;
 
 QByteArray read_all(const QString& path)
 {
@@ -103,9 +57,6 @@ ListDomain three_domains_for_colour()
     return list;
 }
 
-constexpr int dir_at(int k) { return 146 + 42 * k; }
-constexpr int field(int k, int entry, int offset) { return dir_at(k) + 2 + 12 * entry + offset; }
-
 class DomainFileTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
@@ -116,7 +67,7 @@ TEST_F(DomainFileTest, EmptyListIsTheFixedHeaderAndTexts)
 {
     ListDomain list;
     ASSERT_TRUE(write_domain_file(path("empty.lgd"), &list, 4, 4, 4));
-    const QByteArray want = header(4, 4, 4, 146, 0, 0) + kTexts;
+    const QByteArray want = header(4, 4, 4, 146, 0, 0) + texts;
     ASSERT_EQ(want.size(), 199);
     EXPECT_EQ(read_all(path("empty.lgd")).toHex(' '), want.toHex(' '));
 
@@ -138,7 +89,7 @@ TEST_F(DomainFileTest, OneDomainFileMatchesTheLayoutByteForByte)
     want.append("\xFF\x00\x00\xFF", 4);
     entry(want, 404, 4, 4, 243);
     le32(want, 0);
-    want += kTexts;
+    want += texts;
     want.append("a\0", 2);
     for (uint32_t run : {0u, 1u, 2u, 1u})
         le32(want, run);
@@ -246,28 +197,6 @@ TEST(DomainRuns, AListIsAscendingAndWithinItsBudget)
     EXPECT_TRUE(out.empty());
 }
 
-// A file over a width x height x depth grid holding one domain per run list
-// (named d0, d1, ...), laid out as the writer lays it out.
-QByteArray file_of_runs(uint16_t w, uint16_t h, uint16_t d, const std::vector<Ints>& domains)
-{
-    const uint32_t n = uint32_t(domains.size());
-    const uint32_t text_at = dir_at(int(n));
-    QByteArray b = header(w, h, d, text_at, n, n ? dir_at(0) : 0);
-    QByteArray data = kTexts;
-    for (uint32_t k = 0; k < n; ++k) {
-        const std::string name = "d" + std::to_string(k);
-        le16(b, 3);
-        entry(b, 402, 1, uint32_t(name.size() + 1), text_at + uint32_t(data.size()));
-        data.append(name.c_str(), qsizetype(name.size() + 1));
-        entry(b, 403, 4, 1, 0xFF0000FFu);
-        entry(b, 404, 4, uint32_t(domains[k].size()), text_at + uint32_t(data.size()));
-        for (int32_t run : domains[k])
-            le32(data, uint32_t(run));
-        le32(b, k + 1 < n ? dir_at(int(k) + 1) : 0);
-    }
-    return b + data;
-}
-
 // The voxels a run list holds: its inside runs added up.
 uint64_t voxels_of(const Ints& runs)
 {
@@ -280,9 +209,10 @@ uint64_t voxels_of(const Ints& runs)
 TEST_F(DomainFileTest, DecodedVoxelsAreBoundByTheVolumeOrWithoutOneByTheLargestGridAndABudget)
 {
     // With a volume each domain holds at most its voxels plus the repeats
-    // its runs can make (one per step back of one voxel), however many
-    // domains the file holds. With none the file's grid is at most what a
-    // volume can be, and its domains together hold at most the budget.
+    // its runs can make (one per step back of one voxel); the whole file is
+    // bound by the memory (below). With none the file's grid is at most
+    // what a volume can be, and its domains together hold at most the
+    // budget.
     const int32_t budget = int32_t(DomainFile::voxels_without_volume);
     const int32_t n64 = 64 * 64 * 64, n256 = 256 * 256 * 256;
     struct File {
@@ -347,6 +277,116 @@ TEST_F(DomainFileTest, DecodedVoxelsAreBoundByTheVolumeOrWithoutOneByTheLargestG
         for (std::size_t i = 0; i < 20; ++i) {
             EXPECT_EQ(back.domains[i]->name, twenty.domains[i]->name);
             EXPECT_EQ(back.domains[i]->voxels, all);
+        }
+    }
+}
+
+TEST_F(DomainFileTest, WithAVolumeTheWholeFileTakesAtMostAQuarterOfTheMemory)
+{
+    // Every directory may name the same run list, so a file of a few
+    // kilobytes can ask for gigabytes; its indices, 4 bytes a voxel, are
+    // bound by a quarter of the machine's memory.
+    const int32_t n256 = 256 * 256 * 256, half = 256 * 256 * 128;
+    const uint64_t GB = 1000000000;
+    struct Row {
+        const char* what;
+        uint16_t w, h, d;      // of the file and of the volume loaded
+        std::vector<Ints> domains;
+        uint32_t repeat;       // directories naming each run list
+        uint64_t memory;
+        const char* reason;    // null: the file reads
+    };
+    const std::vector<Row> rows = {
+        {"a hundred directories, one run list (3.4 GB)", 256, 256, 128, {{half}}, 100, 4 * GB,
+         "the domains would need 3.4 GB; at most 1.0 GB may be used"},
+        {"the same on a larger machine", 256, 256, 128, {{half}}, 100, 16 * GB, nullptr},
+        {"twenty whole volumes (1.3 GB)", 256, 256, 256, {{n256}}, 20, 8 * GB, nullptr},
+        {"the same on a smaller machine", 256, 256, 256, {{n256}}, 20, 4 * GB,
+         "the domains would need 1.4 GB; at most 1.0 GB may be used"},
+        // A quarter of 16015 bytes is 4003: room for 1000 indices.
+        {"at the bound", 16, 16, 16, {{600}, {0, 100, 400}}, 1, 16015, nullptr},
+        {"one voxel past it", 16, 16, 16, {{600}, {0, 100, 401}}, 1, 16015,
+         "the domains would need 0.1 GB; at most 0.0 GB may be used"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(write_file_bytes(path("many.lgd"), file_of_runs(row.w, row.h, row.d, row.domains, row.repeat)));
+        ListDomain list;
+        VolDomain* kept = new VolDomain(Ints{0}, "kept");
+        list.add(kept);
+        QString reason;
+        testing::internal::CaptureStdout();
+        const bool ok = read_domain_file(path("many.lgd"), &list, row.w, row.h, row.d, &reason, row.memory);
+        testing::internal::GetCapturedStdout();
+        if (row.reason) {
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(reason.toStdString(), row.reason);
+            ASSERT_EQ(list.size(), 1u);
+            EXPECT_EQ(list.domains[0], kept);
+            continue;
+        }
+        ASSERT_TRUE(ok) << reason.toStdString();
+        EXPECT_TRUE(reason.isEmpty());
+        ASSERT_EQ(list.size(), 1 + row.domains.size() * row.repeat);
+        for (std::size_t k = 0; k + 1 < list.size(); ++k)
+            EXPECT_EQ(list.domains[k + 1]->size(), voxels_of(row.domains[k / row.repeat])) << k;
+    }
+}
+
+TEST(DomainFileRead, RunningOutOfMemoryRefusesTheFileAndSaysSo)
+{
+    // The second of two domains cannot be decoded: not an early end, and
+    // not a domain outside the volume.
+    const QByteArray bytes = file_of_runs(4, 4, 4, {{2}, {3}});
+    DomainFile record;
+    record.decoder = [](const Ints& runs, bool inside_first, int64_t limit, Ints& voxels, uint64_t most) {
+        if (runs == Ints{3})
+            throw std::bad_alloc();
+        return decode_runs(runs, inside_first, limit, voxels, most);
+    };
+    ListDomain list;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(read_bytes(bytes, list, 64, &record));
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(record.refused);
+    EXPECT_EQ(record.error, "there is not enough memory for the domains");
+}
+
+TEST(DomainFileRead, NoIndexReachesPastWhatInt32Holds)
+{
+    // 2048 x 2048 x 513 voxels: a volume the program may load, more than
+    // 32-bit indices reach. Nothing of that size is allocated here.
+    const int64_t voxels = int64_t(2048) * 2048 * 513;
+    const int32_t last = std::numeric_limits<int32_t>::max();
+    struct Row {
+        const char* what;
+        Ints runs;
+        Ints read;    // when the file reads
+        bool reads;
+    };
+    const std::vector<Row> rows = {
+        {"the last voxel an index reaches", {0, last, 1}, {last}, true},
+        {"the voxel after it", {0, last, 0, 1, 1}, {}, false},
+        {"a run across it", {0, last, 2}, {}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QByteArray bytes = file_of_runs(2048, 2048, 513, {row.runs});
+        for (const int64_t limit : {voxels, int64_t(0)}) {
+            SCOPED_TRACE(limit ? "with the volume" : "with the file's grid");
+            ListDomain list;
+            DomainFile record;
+            testing::internal::CaptureStdout();
+            const bool ok = read_bytes(bytes, list, limit, &record);
+            testing::internal::GetCapturedStdout();
+            EXPECT_EQ(ok, row.reads) << record.error;
+            if (row.reads) {
+                ASSERT_EQ(list.size(), 1u);
+                EXPECT_EQ(list.domains[0]->voxels, row.read);
+            } else {
+                EXPECT_TRUE(record.refused);
+                EXPECT_EQ(record.error, "domain \"d0\" reaches past voxel 2147483647, beyond what a domain can index");
+            }
         }
     }
 }
@@ -441,7 +481,8 @@ TEST(DomainFileMalformed, NothingCrashesOrReadsOutsideTheFile)
     struct Case {
         const char* what;
         std::function<void(QByteArray&)> damage;
-        std::size_t domains_kept;
+        std::size_t domains_kept;   // read before the reading ended
+        bool refused = false;       // otherwise the file ended early
     };
     const std::vector<Case> cases = {
         {"first directory past the end", [&](QByteArray& b) { patch32(b, 4, huge - 8); }, 0},
@@ -463,20 +504,22 @@ TEST(DomainFileMalformed, NothingCrashesOrReadsOutsideTheFile)
         {"unexpected tag first", [](QByteArray& b) { patch16(b, field(1, 0, 0), 999); }, 1},
         {"run past the volume", [&](QByteArray& b) {
              const int runs_at = int(qFromLittleEndian<quint32>(b.constData() + field(1, 2, 8)));
-             patch32(b, runs_at, 0x7FFFFFFF); }, 2},
+             patch32(b, runs_at, 0x7FFFFFFF); }, 1, true},
         {"runs revisiting the volume", [&](QByteArray& b) {
              const int runs_at = int(qFromLittleEndian<quint32>(b.constData() + field(2, 2, 8)));
              for (int i = 0; i < 6; ++i)
-                 patch32(b, runs_at + 4 * i, i % 2 ? uint32_t(-8) : 8u); }, 2},
+                 patch32(b, runs_at + 4 * i, i % 2 ? uint32_t(-8) : 8u); }, 2, true},
     };
     for (const Case& c : cases) {
         QByteArray bytes = good;
         c.damage(bytes);
         ListDomain list;
+        DomainFile record;
         testing::internal::CaptureStdout();
-        EXPECT_FALSE(read_bytes(bytes, list, 8)) << c.what;
+        EXPECT_FALSE(read_bytes(bytes, list, 8, &record)) << c.what;
         testing::internal::GetCapturedStdout();
         EXPECT_EQ(list.size(), c.domains_kept) << c.what;
+        EXPECT_EQ(record.refused, c.refused) << c.what << ": " << record.error;
         for (const VolDomain* d : list.domains) {
             const auto same = std::find_if(src.domains.begin(), src.domains.end(),
                                            [&](const VolDomain* s) { return s->name == d->name; });
@@ -502,7 +545,7 @@ TEST(DomainFileMalformed, EveryTruncationFailsCleanly)
     }
 }
 
-TEST_F(DomainFileTest, AFileIsReadWholeOrNotAtAllAndOtherSizesWarn)
+TEST_F(DomainFileTest, ADomainOutsideTheVolumeRefusesTheFileAndOtherSizesWarn)
 {
     ListDomain list;
     list.add(new VolDomain(Ints{1}, "inside"));
@@ -528,16 +571,6 @@ TEST_F(DomainFileTest, AFileIsReadWholeOrNotAtAllAndOtherSizesWarn)
     EXPECT_NE(reason.indexOf("made for a volume of 4 x 4 x 4 voxels; this volume has 2 x 2 x 2"), -1);
     EXPECT_TRUE(warnings.empty());
 
-    // A malformed file is refused whole too, though its first domains read.
-    QByteArray cut = read_all(path("big.lgd"));
-    cut.chop(4);
-    ASSERT_TRUE(write_file_bytes(path("cut.lgd"), cut));
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(read_domain_file(path("cut.lgd"), &small, 4, 4, 4, &reason));
-    testing::internal::GetCapturedStdout();
-    EXPECT_EQ(small.size(), 1u);
-    EXPECT_EQ(reason, "malformed: a run list outside the file");
-
     ListDomain same;
     EXPECT_TRUE(read_domain_file(path("big.lgd"), &same, 4, 4, 4));
     EXPECT_EQ(same.size(), 3u);
@@ -548,6 +581,62 @@ TEST_F(DomainFileTest, AFileIsReadWholeOrNotAtAllAndOtherSizesWarn)
     EXPECT_EQ(other.size(), 3u);
     EXPECT_EQ(warnings.size(), 1u);
 
+    core_hooks().warning_box = saved;
+}
+
+TEST_F(DomainFileTest, AFileThatEndsEarlyGivesTheDomainsReadBeforeTheFault)
+{
+    const ListDomain src = three_domains();
+    const QByteArray good = write_list(src, 2, 2, 2);
+    const int second_runs = int(qFromLittleEndian<quint32>(good.constData() + field(1, 2, 8)));
+    struct Row {
+        const char* what;
+        std::function<void(QByteArray&)> damage;
+        int side;                      // of the volume loaded
+        std::vector<std::string> read; // empty: the list is left as it was
+        std::string reason;
+    };
+    const std::string sizes = "\nThe domain file was made for a volume of 2 x 2 x 2 voxels; this volume has 4 x 4 x 4.";
+    const std::vector<Row> rows = {
+        {"the second directory under an unknown tag", [](QByteArray& b) { patch16(b, field(1, 2, 0), 999); }, 2,
+         {"first"}, "malformed: a domain directory with unexpected tags"},
+        {"cut short inside the second run list", [&](QByteArray& b) { b.truncate(second_runs + 2); }, 2,
+         {"first"}, "malformed: a run list outside the file"},
+        {"the second directory outside the file", [](QByteArray& b) { patch32(b, dir_at(0) + 38, 0xFFFFFFF0u); },
+         2, {"first"}, "malformed: a directory outside the file"},
+        {"the chain looping back", [](QByteArray& b) { patch32(b, dir_at(1) + 38, dir_at(0)); }, 2,
+         {"first", "second"}, "malformed: the directory chain loops"},
+        {"the third run list cut short, for another grid", [](QByteArray& b) { b.chop(4); }, 4,
+         {"first", "second"}, "malformed: a run list outside the file" + sizes},
+        {"the first directory under an unknown tag", [](QByteArray& b) { patch16(b, field(0, 0, 0), 999); }, 2,
+         {}, "malformed: a domain directory with unexpected tags"},
+        {"the second domain past the volume, a refusal", [&](QByteArray& b) { patch32(b, second_runs, 9); }, 2,
+         {}, "domain \"second\" lies outside the volume or steps back over its voxels: dropped"},
+    };
+    std::vector<QString> warnings;
+    const auto saved = core_hooks().warning_box;
+    core_hooks().warning_box = [&](const QString&, const QString& text) { warnings.push_back(text); };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QByteArray bytes = good;
+        row.damage(bytes);
+        ASSERT_TRUE(write_file_bytes(path("early.lgd"), bytes));
+        ListDomain list;
+        list.add(new VolDomain(Ints{0}, "there before"));
+        QString reason;
+        testing::internal::CaptureStdout();
+        const bool ok = read_domain_file(path("early.lgd"), &list, row.side, row.side, row.side, &reason);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(ok, !row.read.empty());
+        EXPECT_EQ(reason.toStdString(), row.reason);
+        ASSERT_EQ(list.size(), 1 + row.read.size());
+        EXPECT_EQ(list.domains[0]->name, "there before");
+        for (std::size_t k = 0; k < row.read.size(); ++k) {
+            EXPECT_EQ(list.domains[k + 1]->name, row.read[k]);
+            EXPECT_EQ(list.domains[k + 1]->voxels, src.domains[k]->voxels);
+        }
+    }
+    EXPECT_TRUE(warnings.empty());   // the other grid is told in the reason
     core_hooks().warning_box = saved;
 }
 
