@@ -366,11 +366,13 @@ bool DomainFile::within_bounds(uint64_t memory)
     if (voxel_limit_ <= 0 && counted_ > voxels_without_volume)
         return refuse("its domains hold more than " + std::to_string(voxels_without_volume)
                       + " voxels, more than is read with no volume loaded");
-    // The indices, 4 bytes each, may take a quarter of the memory: the rest
-    // is left to the volumes the program keeps beside them.
+    // The indices, 4 bytes each, and the names may take a quarter of the
+    // memory: the rest is left to the volumes the program keeps beside them.
+    // (Every directory may name the same long name, as the same run list.)
     const uint64_t allowed = memory / 4;
-    if (counted_ > allowed / 4)
-        return refuse("the domains would need " + gigabytes(4 * counted_, true) + "; at most "
+    const uint64_t needed = 4 * counted_ + counted_name_bytes_;
+    if (needed > allowed)
+        return refuse("the domains would need " + gigabytes(needed, true) + "; at most "
                       + gigabytes(allowed, false) + " may be used");
     return true;
 }
@@ -381,6 +383,7 @@ bool DomainFile::read_chain(QIODevice& file, ListDomain* into)
     width = height = depth = 0;
     compression = photometric = 0;
     counted_ = 0;
+    counted_name_bytes_ = 0;
     visited_.clear();
     char marks[4];
     uint32_t position = 0;
@@ -464,6 +467,7 @@ bool DomainFile::read_domain(QIODevice& file, uint32_t position, ListDomain* int
     std::string name;
     if (!read_text(file, name_entry, name))
         return fail("malformed: a domain name outside the file");
+    counted_name_bytes_ += name.size();
     const Vector colour(uint8_t(colour_entry.value[0]), uint8_t(colour_entry.value[1]),
                         uint8_t(colour_entry.value[2]), uint8_t(colour_entry.value[3]));
 
@@ -485,7 +489,7 @@ bool DomainFile::read_domain(QIODevice& file, uint32_t position, ListDomain* int
             if (decoded_size(runs, inside_first, grid_limit()) >= 0)
                 return refuse("domain \"" + name + "\" reaches past voxel "
                               + std::to_string(INDEX_SPACE - 1) + ", beyond what a domain can index");
-            return refuse("domain \"" + name + "\" lies outside the volume or steps back over its voxels: dropped");
+            return refuse("domain \"" + name + "\" lies outside the volume or steps back over its voxels");
         }
         counted_ += uint64_t(size);
         if (!into)

@@ -69,9 +69,10 @@ public:
     // runs allow). 0: no volume; the grid stored in the file is the limit,
     // its sides no larger than the program loads, and the file's domains
     // together hold at most voxels_without_volume voxels. memory: the
-    // machine's memory in bytes; all the file's indices together may take a
-    // quarter of it. Every domain is counted before any is decoded, so a
-    // file over a bound is refused before anything large is allocated.
+    // machine's memory in bytes; all the file's indices and names together
+    // may take a quarter of it. Every domain is counted before any is
+    // decoded, so a file over a bound is refused before anything large is
+    // allocated.
     // The reading ends at the first fault: false, `error` says why and
     // `refused` tells a refusal from an early end; the domains read before
     // stay in `into`.
@@ -96,6 +97,7 @@ private:
     int64_t voxel_limit_ = 0;
     bool counting_ = false;      // the pass that only counts
     uint64_t counted_ = 0;       // voxels the domains read so far decode to
+    uint64_t counted_name_bytes_ = 0;   // and the bytes of their names
     std::set<uint32_t> visited_;
     // The directory chain from the header on, each domain decoded into
     // `into`, or only counted into counted_ when `into` is null (quietly:

@@ -303,9 +303,10 @@ TEST_F(DomainFileTest, WithAVolumeTheWholeFileTakesAtMostAQuarterOfTheMemory)
         {"twenty whole volumes (1.3 GB)", 256, 256, 256, {{n256}}, 20, 8 * GB, nullptr},
         {"the same on a smaller machine", 256, 256, 256, {{n256}}, 20, 4 * GB,
          "the domains would need 1.4 GB; at most 1.0 GB may be used"},
-        // A quarter of 16015 bytes is 4003: room for 1000 indices.
-        {"at the bound", 16, 16, 16, {{600}, {0, 100, 400}}, 1, 16015, nullptr},
-        {"one voxel past it", 16, 16, 16, {{600}, {0, 100, 401}}, 1, 16015,
+        // A quarter of 16016 bytes is 4004: room for 1000 indices and the
+        // names "d0" and "d1".
+        {"at the bound", 16, 16, 16, {{600}, {0, 100, 400}}, 1, 16016, nullptr},
+        {"one voxel past it", 16, 16, 16, {{600}, {0, 100, 401}}, 1, 16016,
          "the domains would need 0.1 GB; at most 0.0 GB may be used"},
     };
     for (const Row& row : rows) {
@@ -330,6 +331,31 @@ TEST_F(DomainFileTest, WithAVolumeTheWholeFileTakesAtMostAQuarterOfTheMemory)
         ASSERT_EQ(list.size(), 1 + row.domains.size() * row.repeat);
         for (std::size_t k = 0; k + 1 < list.size(); ++k)
             EXPECT_EQ(list.domains[k + 1]->size(), voxels_of(row.domains[k / row.repeat])) << k;
+    }
+}
+
+// A name is read as long as its entry says, up to the end of the file, and
+// every directory may name the same one: the names count with the indices.
+TEST_F(DomainFileTest, TheNamesCountInTheBoundToo)
+{
+    ListDomain named;
+    for (int k = 0; k < 20; ++k)
+        named.add(new VolDomain(Ints{k}, std::string(10000, char('a' + k))));
+    ASSERT_TRUE(write_domain_file(path("names.lgd"), &named, 4, 4, 4));
+    // 20 indices and 200,000 bytes of names: a quarter of 1 MB holds them,
+    // a quarter of 400 kB does not.
+    for (const uint64_t memory : {uint64_t(1000000), uint64_t(400000)}) {
+        SCOPED_TRACE(memory);
+        ListDomain list;
+        QString reason;
+        testing::internal::CaptureStdout();
+        const bool ok = read_domain_file(path("names.lgd"), &list, 4, 4, 4, &reason, memory);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(ok, memory == 1000000) << reason.toStdString();
+        EXPECT_EQ(list.size(), ok ? 20u : 0u);
+        if (!ok) {
+            EXPECT_EQ(reason.toStdString(), "the domains would need 0.1 GB; at most 0.0 GB may be used");
+        }
     }
 }
 
@@ -611,7 +637,7 @@ TEST_F(DomainFileTest, AFileThatEndsEarlyGivesTheDomainsReadBeforeTheFault)
         {"the first directory under an unknown tag", [](QByteArray& b) { patch16(b, field(0, 0, 0), 999); }, 2,
          {}, "malformed: a domain directory with unexpected tags"},
         {"the second domain past the volume, a refusal", [&](QByteArray& b) { patch32(b, second_runs, 9); }, 2,
-         {}, "domain \"second\" lies outside the volume or steps back over its voxels: dropped"},
+         {}, "domain \"second\" lies outside the volume or steps back over its voxels"},
     };
     std::vector<QString> warnings;
     const auto saved = core_hooks().warning_box;
