@@ -33,6 +33,7 @@
 #include <QtTest>
 #include <gtest/gtest.h>
 
+#include "LoadProgress.h"
 #include "QtGLObjectWindow.h"
 #include "QtGLWidget.h"
 #include "QtMainWindow.h"
@@ -46,6 +47,28 @@ inline const bool mesa_driver_pinned = [] {
             return true;
     return false;
 }();
+
+// Every progress dialog that exists, shown or waiting to show.
+inline std::vector<QProgressDialog*> progress_dialogs()
+{
+    std::vector<QProgressDialog*> found;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* p = qobject_cast<QProgressDialog*>(w))
+            found.push_back(p);
+    return found;
+}
+
+// The load's progress dialog shows after `ms` while this lives.
+class LoadBoxDelay {
+public:
+    explicit LoadBoxDelay(int ms) { LoadProgress::show_after_ms = ms; }
+    ~LoadBoxDelay() { LoadProgress::show_after_ms = saved_; }
+    LoadBoxDelay(const LoadBoxDelay&) = delete;
+    LoadBoxDelay& operator=(const LoadBoxDelay&) = delete;
+
+private:
+    int saved_ = LoadProgress::show_after_ms;
+};
 
 // Answers each new modal dialog with the next step (progress dialogs are
 // left alone). Message boxes are answered with Ok by default and recorded.
@@ -112,15 +135,6 @@ private:
     QPointer<QMessageBox> box_;   // the box being held or clicked
     QElapsedTimer box_clock_;
     bool box_clicked_ = false;
-
-    static std::vector<QProgressDialog*> progress_dialogs()
-    {
-        std::vector<QProgressDialog*> found;
-        for (QWidget* w : QApplication::allWidgets())
-            if (auto* p = qobject_cast<QProgressDialog*>(w))
-                found.push_back(p);
-        return found;
-    }
 
     // One poll of the box being held: counts progress dialogs, clicks Ok
     // when the hold is over, and closes everything if the click did nothing.

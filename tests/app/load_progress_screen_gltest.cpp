@@ -115,15 +115,6 @@ private:
     QTimer timer_;
 };
 
-std::vector<QProgressDialog*> progress_dialogs()
-{
-    std::vector<QProgressDialog*> found;
-    for (QWidget* w : QApplication::allWidgets())
-        if (auto* p = qobject_cast<QProgressDialog*>(w))
-            found.push_back(p);
-    return found;
-}
-
 // The stages a load of a RAW volume in the 3D texture mode goes through,
 // and whether each could be cancelled.
 void expect_stages(const BoxLabels& labels)
@@ -220,22 +211,13 @@ protected:
 std::unique_ptr<QTemporaryDir> LoadBoxOnScreen::dir;
 QString LoadBoxOnScreen::header;
 
-// The delays at which the box shows: at once (so that the box is surely up
-// while every stage runs), and the program's own.
-class Delay {
-public:
-    explicit Delay(int ms) { LoadProgress::show_after_ms = ms; }
-    ~Delay() { LoadProgress::show_after_ms = saved_; }
-
-private:
-    int saved_ = LoadProgress::show_after_ms;
-};
-
 TEST_F(LoadBoxOnScreen, CommandLineLoad)
 {
+    // The box shows at once (so that it is surely up while every stage
+    // runs), then after the program's own delay.
     for (const int delay : {0, LoadProgress::show_after_ms}) {
         SCOPED_TRACE(delay);
-        const Delay set(delay);
+        const LoadBoxDelay set(delay);
         // The empty window, as it shows before the load.
         ASSERT_TRUE(open_main_window(window));
         const ScreenWatch::Sample before = settled();
@@ -261,9 +243,11 @@ TEST_F(LoadBoxOnScreen, CommandLineLoad)
 
 TEST_F(LoadBoxOnScreen, MenuLoad)
 {
+    // The box shows at once (so that it is surely up while every stage
+    // runs), then after the program's own delay.
     for (const int delay : {0, LoadProgress::show_after_ms}) {
         SCOPED_TRACE(delay);
-        const Delay set(delay);
+        const LoadBoxDelay set(delay);
         ASSERT_TRUE(open_main_window(window));
         const ScreenWatch::Sample before = settled();
         ModalDriver driver;

@@ -101,11 +101,7 @@ TEST_F(MainWindowLoad, MenuRawLoadThroughTheFileDialogAndChooser)
 // chooser is closed before the file is read.
 TEST_F(MainWindowLoad, OneProgressDialogOverTheWholeLoadAfterTheChooserClosed)
 {
-    struct Delay {
-        int saved = LoadProgress::show_after_ms;
-        Delay() { LoadProgress::show_after_ms = 0; }
-        ~Delay() { LoadProgress::show_after_ms = saved; }
-    } delay;
+    const LoadBoxDelay at_once(0);
     open_window();
     window->render0_event();
     ModalDriver driver;
