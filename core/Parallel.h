@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #ifdef __linux__
@@ -53,6 +55,37 @@ inline void fault_in_parallel(void* data, std::size_t bytes)
 #pragma omp parallel for schedule(static)
     for (std::ptrdiff_t k = 0; k < pages; ++k)
         p[std::size_t(k) * page] = 0;
+}
+
+// Whole-volume copies and fills, a few megabytes at a time on every core:
+// written into fresh memory, each page's first write faults and has the
+// kernel clear it, which on one thread takes several times as long as the
+// copying itself (a 512 MB copy: 1.45 s on one thread, 0.42 s on eight).
+constexpr std::size_t kBytesPerShare = std::size_t(4) << 20;
+
+template <class Chunk>
+void for_each_share(std::size_t bytes, const Chunk& chunk)
+{
+    if (!worth_sharing(bytes / 4)) {
+        chunk(0, bytes);
+        return;
+    }
+    const std::int64_t shares = std::int64_t((bytes + kBytesPerShare - 1) / kBytesPerShare);
+#pragma omp parallel for schedule(dynamic, 1)
+    for (std::int64_t s = 0; s < shares; ++s) {
+        const std::size_t from = std::size_t(s) * kBytesPerShare;
+        chunk(from, std::min(kBytesPerShare, bytes - from));
+    }
+}
+
+inline void copy_bytes_in_parallel(unsigned char* to, const unsigned char* from, std::size_t bytes)
+{
+    for_each_share(bytes, [&](std::size_t at, std::size_t n) { std::memcpy(to + at, from + at, n); });
+}
+
+inline void zero_bytes_in_parallel(unsigned char* to, std::size_t bytes)
+{
+    for_each_share(bytes, [&](std::size_t at, std::size_t n) { std::memset(to + at, 0, n); });
 }
 
 // v.reserve(n), a block that has to grow taken fresh with huge pages asked

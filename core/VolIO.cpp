@@ -66,6 +66,18 @@ bool read_at(int fd, unsigned char* out, std::size_t n, std::int64_t offset)
     return true;
 }
 
+// Zeroes bytes [from, to) of a block on every core, a slab at a time,
+// stepping the dialog (at `value`, whatever its Cancel says) between slabs.
+void zero_answering(unsigned char* block, std::size_t from, std::size_t to, ProgressSink& progress, int value)
+{
+    constexpr std::size_t kSlab = std::size_t(128) << 20;
+    for (std::size_t at = from; at < to; at += kSlab) {
+        if (at != from)
+            progress.step(value);
+        zero_bytes_in_parallel(block + at, std::min(kSlab, to - at));
+    }
+}
+
 std::string local_name(const QString& name)
 {
     return QFile::encodeName(name).toStdString();
@@ -198,13 +210,16 @@ bool VolIO::load_RAW(const QString& path, int mode)
         return fail(QString("%1 holds %2 bytes; the header needs %3").arg(data_name).arg(present).arg(needed));
     }
 
-    // Modes 1 and 4 write all four bytes of every data voxel: their new
-    // block needs zeros only in the padding, which the slices write.
+    // A new block fresh from the system reads as zeros; a reused one holds
+    // the bytes of an earlier volume (stale), which are zeroed where the
+    // file writes nothing, in parallel, while the dialog stays answered.
+    // Modes 1 and 4 write all four bytes of every data voxel: only the
+    // padding and the slices not read need zeros then.
     const bool writes_all = mode == CHANNEL_RED || mode == CHANNEL_RGBA;
-    const bool fresh = channel_mode_replaces(*volume, mode);
-    if (!start_load_block(loaded, *volume, mode, !writes_all))
+    bool stale = false;
+    if (!start_load_block(loaded, *volume, mode, &stale))
         return fail(no_memory_for(loaded));
-    const bool zero_padding = fresh && writes_all;
+    const bool zero_padding = stale && writes_all;
     loaded.file_name = path;
     loaded.width = res[0];
     loaded.height = res[1];
@@ -231,6 +246,8 @@ bool VolIO::load_RAW(const QString& path, int mode)
     bool failed = false;
     {
         auto progress = open_progress_dialog("Loading RAW Volume...", res[2]);
+        if (stale && !writes_all)
+            zero_answering(loaded.voxels, 0, loaded.byte_count(), *progress, 0);
         while (done < res[2] && !failed) {
             const auto batch_start = std::chrono::steady_clock::now();
             int end = std::min(res[2], done + batch);
@@ -265,18 +282,16 @@ bool VolIO::load_RAW(const QString& path, int mode)
             if (cancelled)
                 break;
         }
+        // The padding, and slices a cancel left unread, hold zeros as in a
+        // new block.
+        if (zero_padding && !failed) {
+            zero_answering(loaded.voxels, 0, std::size_t(zoff) * plane, *progress, done);
+            zero_answering(loaded.voxels, std::size_t(zoff + done) * plane, loaded.byte_count(), *progress, done);
+        }
     }
     if (failed) {
         std::printf("ERROR: reading RAW data file %s failed\n", QFile::encodeName(data_path).constData());
         return fail("reading " + data_name + " failed");
-    }
-    // The padding, and slices a cancel left unread, hold zeros as in a new
-    // block. Zeroed after the reads, so that the dialog's first poll comes
-    // at once: zeroing fresh memory may take a while.
-    if (zero_padding) {
-        std::memset(loaded.voxels, 0, std::size_t(zoff) * plane);
-        const std::size_t unread = std::size_t(zoff + done) * plane;
-        std::memset(loaded.voxels + unread, 0, loaded.byte_count() - unread);
     }
     file.reset();
     std::printf("\n");
@@ -373,11 +388,16 @@ QString no_memory_for(const Volume& loaded)
         .arg(loaded.texdepth);
 }
 
-bool start_load_block(Volume& loaded, const Volume& current, int mode, bool zero_fill)
+bool start_load_block(Volume& loaded, const Volume& current, int mode, bool* stale)
 {
+    if (stale)
+        *stale = false;
     if (channel_mode_replaces(current, mode)) {
-        if (!(zero_fill ? loaded.allocate_zeroed() : loaded.allocate_uninitialised()))
+        bool zeroed = false;
+        if (!(stale ? loaded.allocate_uninitialised(&zeroed) : loaded.allocate_zeroed()))
             return false;
+        if (stale)
+            *stale = !zeroed;
         loaded.file_type = current.file_type;
         return true;
     }

@@ -46,10 +46,12 @@ inline bool channel_mode_replaces(const Volume& v, int mode)
 // in on success. grid_fits: false, with a printed line and the reason in
 // *why, when the mode overlays `current` and the grids differ. start_block:
 // a new zero-filled block, or a copy of current's voxels to overlay; false
-// when memory fails. zero_fill false leaves a new block uninitialised, for a
-// loader that then writes or zeroes every byte itself.
+// when memory fails. With `stale` given, a new block is not zero-filled:
+// *stale is then set when it holds an earlier volume's bytes (a reused
+// block), which the loader zeroes where it writes nothing; a block fresh
+// from the system reads as zeros.
 bool load_grid_fits(const Volume& loaded, const Volume& current, int mode, QString* why = nullptr);
-bool start_load_block(Volume& loaded, const Volume& current, int mode, bool zero_fill = true);
+bool start_load_block(Volume& loaded, const Volume& current, int mode, bool* stale = nullptr);
 // The reason a failed start_load_block gives.
 QString no_memory_for(const Volume& loaded);
 

@@ -58,8 +58,12 @@ KeptBlock& kept_block()
 constexpr std::size_t kKeepFromBytes = std::size_t(8) << 20;
 constexpr std::size_t kKeepResidentUpToBytes = std::size_t(512) << 20;
 
-// A block of n bytes, zero-filled or not; null when memory runs out.
-unsigned char* take_block(std::size_t n, bool zeroed)
+// A block of n bytes; null when memory runs out. A fresh block comes from
+// calloc, which for a large block maps pages the kernel hands out zeroed
+// when they are first touched: it reads as zeros without a byte written.
+// The kept block is zeroed (on every core) only when zero_fill asks.
+// *zeroed tells whether the block reads as zeros.
+unsigned char* take_block(std::size_t n, bool zero_fill, bool* zeroed)
 {
     unsigned char* block = nullptr;
     if (n >= kKeepFromBytes) {
@@ -73,19 +77,15 @@ unsigned char* take_block(std::size_t n, bool zeroed)
         std::free(other);   // another size: given back before more is taken
     }
     if (block) {
-        if (zeroed) {
-            const std::int64_t chunks = std::int64_t((n + (kKeepFromBytes - 1)) / kKeepFromBytes);
-#pragma omp parallel for schedule(static) if (worth_sharing(n / 4))
-            for (std::int64_t c = 0; c < chunks; ++c) {
-                const std::size_t from = std::size_t(c) * kKeepFromBytes;
-                std::memset(block + from, 0, std::min(kKeepFromBytes, n - from));
-            }
-        }
+        if (zero_fill)
+            zero_bytes_in_parallel(block, n);
+        *zeroed = zero_fill;
         return block;
     }
-    block = static_cast<unsigned char*>(zeroed ? std::calloc(n, 1) : std::malloc(n));
+    block = static_cast<unsigned char*>(std::calloc(n, 1));
     if (block)
         prefer_huge_pages(block, n);
+    *zeroed = block != nullptr;
     return block;
 }
 
@@ -127,10 +127,13 @@ void Volume::release()
     block_bytes_ = 0;
 }
 
-bool Volume::allocate(bool zeroed)
+bool Volume::allocate(bool zero_fill, bool* zeroed)
 {
     release();
-    voxels = take_block(byte_count(), zeroed);
+    bool zero = false;
+    voxels = take_block(byte_count(), zero_fill, &zero);
+    if (zeroed)
+        *zeroed = zero;
     if (!voxels) {
         std::printf("ERROR: out of memory allocating a %dx%dx%d volume\n", texwidth, texheight, texdepth);
         return false;
@@ -141,12 +144,12 @@ bool Volume::allocate(bool zeroed)
 
 bool Volume::allocate_zeroed()
 {
-    return allocate(true);
+    return allocate(true, nullptr);
 }
 
-bool Volume::allocate_uninitialised()
+bool Volume::allocate_uninitialised(bool* zeroed)
 {
-    return allocate(false);
+    return allocate(false, zeroed);
 }
 
 Volume& Volume::operator=(const Volume& other)
@@ -161,17 +164,22 @@ Volume& Volume::operator=(const Volume& other)
     texwidth = other.texwidth;
     texheight = other.texheight;
     texdepth = other.texdepth;
-    release();
-    if (other.voxels) {
-        const std::size_t n = byte_count();
-        voxels = take_block(n, false);
+    if (!other.voxels) {
+        release();
+        return *this;
+    }
+    const std::size_t n = byte_count();
+    if (!voxels || block_bytes_ != n) {
+        release();
+        bool zero = false;
+        voxels = take_block(n, false, &zero);
         if (!voxels) {
             std::printf("ERROR: out of memory copying a %dx%dx%d volume\n", texwidth, texheight, texdepth);
             return *this;
         }
         block_bytes_ = n;
-        std::memcpy(voxels, other.voxels, n);
     }
+    copy_bytes_in_parallel(voxels, other.voxels, n);
     return *this;
 }
 

@@ -21,6 +21,8 @@ public:
     Volume() = default;
     ~Volume();
     Volume(const Volume& other);
+    // A deep copy, on every core; a block of the same size is written over
+    // rather than taken anew. When memory runs out, the copy has no voxels.
     Volume& operator=(const Volume& other);
 
     int index(int x, int y, int z) const { return x + (y + z * texheight) * texwidth; }
@@ -43,16 +45,19 @@ public:
     // large block given up (by release, a new block or the destructor) is
     // kept for the next one of the same size.
     bool allocate_zeroed();
-    // Replaces the block with one of byte_count() bytes left uninitialised,
-    // for a loader that writes every byte. False as allocate_zeroed().
-    bool allocate_uninitialised();
+    // Replaces the block with one of byte_count() bytes whose contents are
+    // not needed, for a loader that writes every byte it keeps. *zeroed
+    // (when given) tells whether the block reads as zeros anyway: memory
+    // fresh from the system does, without a byte written to it; a kept
+    // block holds what it held. False as allocate_zeroed().
+    bool allocate_uninitialised(bool* zeroed = nullptr);
     void release();
 
     // Exchanges everything with other without copying voxels.
     void swap(Volume& other) noexcept;
 
 private:
-    bool allocate(bool zeroed);
+    bool allocate(bool zero_fill, bool* zeroed);
 
     std::size_t block_bytes_ = 0;   // bytes of the block at voxels, as allocated
 };

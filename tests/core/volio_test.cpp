@@ -489,20 +489,39 @@ TEST_F(VolIOTest, CancelKeepsTheSlicesReadSoFar)
 }
 
 // Blocks of 8 MB and more are kept for the next volume of that size: a
-// load into one that held another volume still leaves zeros in the padding
-// and in the slices a cancel left unread.
-TEST_F(VolIOTest, CancelledLoadIntoAReusedBlockZeroesWhatItDidNotRead)
+// load into one that held another volume still leaves zeros in the padding,
+// in the slices a cancel left unread, and in the channels a mode does not
+// write.
+TEST_F(VolIOTest, LoadIntoAReusedBlockZeroesWhatItDidNotWrite)
 {
     ASSERT_TRUE(write_raw_pair(path("full.dat"), 128, 128, 128, 1, std::vector<unsigned char>(128 * 128 * 128, 255)));
     ASSERT_TRUE(write_raw_pair(path("part.dat"), 100, 100, 100, 1, std::vector<unsigned char>(100 * 100 * 100, 200)));
-    ASSERT_TRUE(io.load_RAW(qpath("full.dat"), CHANNEL_RGBA));
-    ASSERT_TRUE(io.load_RAW(qpath("full.dat"), CHANNEL_RGBA));   // gives the first block back
-    hooks.cancel_after = 3;
-    ASSERT_TRUE(io.load_RAW(qpath("part.dat"), CHANNEL_RGBA));
-    ASSERT_EQ(volume.texdepth, 128);
-    for (int z = 0; z < 128; ++z) {   // the data's slices sit at z 14..113; 14..16 are read
-        EXPECT_EQ(voxel(volume, 64, 64, z).a, z >= 14 && z < 17 ? 200 : 0) << "slice " << z;
-        EXPECT_EQ(voxel(volume, 2, 64, z).a, 0) << "slice " << z;
+    const struct {
+        const char* what;
+        int mode;
+        int cancel_after;   // -1: read whole
+        Rgba inside;        // a voxel of the slices read
+    } rows[] = {
+        {"full colour, cancelled after 3 slices", CHANNEL_RGBA, 3, {200, 200, 200, 200}},
+        {"red, cancelled after 3 slices", CHANNEL_RED, 3, {200, 0, 0, 200}},
+        {"green into an empty volume", CHANNEL_GREEN, -1, {0, 200, 0, 200}},
+        {"blue into an empty volume, cancelled after 3 slices", CHANNEL_BLUE, 3, {0, 0, 200, 200}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        hooks.cancel_after = -1;
+        ASSERT_TRUE(io.load_RAW(qpath("full.dat"), CHANNEL_RGBA));
+        ASSERT_TRUE(io.load_RAW(qpath("full.dat"), CHANNEL_RGBA));   // gives the first block back
+        volume.release();   // the working block is kept in its place: a load in any mode takes it
+        hooks.cancel_after = row.cancel_after;
+        ASSERT_TRUE(io.load_RAW(qpath("part.dat"), row.mode));
+        ASSERT_EQ(volume.texdepth, 128);
+        const int read_to = row.cancel_after < 0 ? 114 : 14 + row.cancel_after;
+        for (int z = 0; z < 128; ++z) {   // the data's slices sit at z 14..113
+            const bool read = z >= 14 && z < read_to;
+            EXPECT_EQ(voxel(volume, 64, 64, z), (read ? row.inside : Rgba{0, 0, 0, 0})) << "slice " << z;
+            EXPECT_EQ(voxel(volume, 2, 64, z), (Rgba{0, 0, 0, 0})) << "slice " << z;
+        }
     }
 }
 
