@@ -591,7 +591,7 @@ bool read_domain_file(const QString& path, ListDomain* list, int width, int heig
     const bool other_grid = volume_given && (record.width || record.height || record.depth)
                             && (record.width != width || record.height != height || record.depth != depth);
     const QString sizes = QString("The domain file was made for a volume of %1 x %2 x %3 voxels; this volume "
-                                  "has %4 x %5 x %6.")
+                                  "has %4 x %5 x %6. Its domains may lie on other voxels.")
                               .arg(record.width).arg(record.height).arg(record.depth)
                               .arg(width).arg(height).arg(depth);
     if (!whole && reason) {
@@ -608,6 +608,6 @@ bool read_domain_file(const QString& path, ListDomain* list, int width, int heig
         list->add(d);
     read.detach_all();
     if (whole && other_grid)
-        show_warning_box("WARNING", sizes + " Its domains may lie on other voxels.");
+        show_warning_box("WARNING", sizes);
     return true;
 }

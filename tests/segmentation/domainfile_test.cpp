@@ -622,7 +622,8 @@ TEST_F(DomainFileTest, AFileThatEndsEarlyGivesTheDomainsReadBeforeTheFault)
         std::vector<std::string> read; // empty: the list is left as it was
         std::string reason;
     };
-    const std::string sizes = "\nThe domain file was made for a volume of 2 x 2 x 2 voxels; this volume has 4 x 4 x 4.";
+    const std::string sizes = "\nThe domain file was made for a volume of 2 x 2 x 2 voxels; this volume has 4 x 4 x 4."
+                              " Its domains may lie on other voxels.";
     const std::vector<Row> rows = {
         {"the second directory under an unknown tag", [](QByteArray& b) { patch16(b, field(1, 2, 0), 999); }, 2,
          {"first"}, "malformed: a domain directory with unexpected tags"},
