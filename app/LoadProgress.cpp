@@ -5,15 +5,16 @@
 #include <future>
 #include <thread>
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QMainWindow>
-#include <QOpenGLContext>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QSurface>
 #include <QWidget>
 #include <QWindow>
+
+#include "GLContextKept.h"
 
 // The dialog needs one round trip to the display and a paint after show():
 // shown at 200 ms it is on screen well within half a second.
@@ -34,9 +35,30 @@ private:
     LoadProgress* load_;
 };
 
+// The load's dialog: its "Cancel", its title-bar close and Escape all ask
+// for a cancel (canceled()); none of them hides it.
+class LoadBox : public QProgressDialog {
+public:
+    explicit LoadBox(QWidget* parent) : QProgressDialog(parent)
+    {
+        // Made by name in QProgressDialog: undone by name.
+        disconnect(this, SIGNAL(canceled()), this, SLOT(cancel()));
+    }
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        event->ignore();
+        emit canceled();
+    }
+    // Escape, when no shortcut took it first.
+    void reject() override { emit canceled(); }
+};
+
 } // namespace
 
-LoadProgress::LoadProgress(QWidget* owner, Warnings warnings) : owner_(owner), warnings_(warnings)
+LoadProgress::LoadProgress(QWidget* owner, Warnings warnings)
+    : owner_(owner), warnings_(warnings), shut_out_(std::make_unique<InputShutOut>())
 {
     clock_.start();
     replaced_ = core_hooks();
@@ -47,9 +69,10 @@ LoadProgress::LoadProgress(QWidget* owner, Warnings warnings) : owner_(owner), w
         return std::make_unique<StageSink>(this, label, total, false);
     };
     core_hooks().warning_box = [this](const QString& caption, const QString& text) {
-        end();
-        if (warnings_ == Warnings::Shown && replaced_.warning_box)
-            replaced_.warning_box(caption, text);
+        if (warnings_ == Warnings::Shown)
+            warn(caption, text);
+        else
+            end();
     };
     hold_pictures();
 }
@@ -59,12 +82,24 @@ LoadProgress::~LoadProgress()
     core_hooks().progress_dialog = replaced_.progress_dialog;
     core_hooks().progress_stage = replaced_.progress_stage;
     core_hooks().warning_box = replaced_.warning_box;
+    if (background_.valid())
+        background_.wait();
     end();
+    shut_out_->end();
+}
+
+void LoadProgress::warn(const QString& caption, const QString& text)
+{
+    end();
+    shut_out_->end();   // the box is answered as any other window
+    if (replaced_.warning_box)
+        replaced_.warning_box(caption, text);
 }
 
 void LoadProgress::end()
 {
     ended_ = true;
+    shut_out_->allow(nullptr);
     dialog_.reset();
     cancel_ = nullptr;
     release_pictures();
@@ -94,16 +129,17 @@ void LoadProgress::release_pictures()
 
 void LoadProgress::create_dialog()
 {
-    dialog_ = std::make_unique<QProgressDialog>(owner_ ? owner_->window() : nullptr);
+    dialog_ = std::make_unique<LoadBox>(owner_ ? owner_->window() : nullptr);
     cancel_ = new QPushButton(QStringLiteral("Cancel"));
     dialog_->setCancelButton(cancel_);
+    QObject::connect(dialog_.get(), &QProgressDialog::canceled, [this] { request_cancel(); });
+    shut_out_->allow(dialog_.get());
     dialog_->setObjectName(QStringLiteral("progress"));
     dialog_->setWindowTitle(QStringLiteral("Please Wait"));
     dialog_->setWindowModality(Qt::ApplicationModal);
     dialog_->setAutoReset(false);
     dialog_->setAutoClose(false);
-    // The dialog's own timer would show it again after a hide (a Cancel
-    // hides it) four seconds after construction: shown by poll() alone.
+    // Shown by poll() alone, never by the dialog's own timer.
     dialog_->setMinimumDuration(INT_MAX);
     dialog_->reset();
     show_stage();
@@ -116,7 +152,17 @@ void LoadProgress::show_stage()
     dialog_->setLabelText(label_);
     dialog_->setRange(0, total_);
     dialog_->setValue(value_);
-    cancel_->setEnabled(cancellable_);
+    cancel_->setEnabled(cancellable_ && !cancel_requested_);
+}
+
+// Answered at once: the button greys out, and the stage stops at its next step.
+void LoadProgress::request_cancel()
+{
+    if (!cancellable_ || cancel_requested_)
+        return;
+    cancel_requested_ = true;
+    if (cancel_)
+        cancel_->setEnabled(false);
 }
 
 void LoadProgress::begin_stage(const QString& label, int total, bool cancellable)
@@ -125,11 +171,10 @@ void LoadProgress::begin_stage(const QString& label, int total, bool cancellable
     total_ = total > 0 ? total : 0;
     value_ = 0;
     cancellable_ = cancellable;
+    cancel_requested_ = false;   // a cancel ends only its own stage
     if (dialog_) {
-        dialog_->reset();   // a cancel ends only its own stage
+        dialog_->reset();
         show_stage();
-        if (!dialog_->isVisible())   // hidden by the last stage's Cancel
-            dialog_->show();
         // Each stage's label reaches the screen.
         last_events_ms_ = -1000;
     }
@@ -145,7 +190,7 @@ bool LoadProgress::step(int value)
         return false;
     if (value_ != dialog_->value())
         dialog_->setValue(value_);
-    return cancellable_ && dialog_->wasCanceled();
+    return cancellable_ && cancel_requested_;
 }
 
 void LoadProgress::long_step_ahead(int ms)
@@ -165,13 +210,21 @@ void LoadProgress::long_step_ahead(int ms)
     last_events_ms_ = clock_.elapsed();
 }
 
-void LoadProgress::run_stage(const QString& label, const std::function<void()>& work)
+void LoadProgress::start_background(std::function<void()> work)
 {
-    begin_stage(label, 0, false);
-    std::future<void> done = std::async(std::launch::async, work);
-    while (done.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
-        poll();
-    done.get();   // its exception, if any, is the caller's
+    background_ = std::async(std::launch::async, std::move(work));
+}
+
+void LoadProgress::finish_background(const QString& label)
+{
+    if (!background_.valid())
+        return;
+    if (background_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        begin_stage(label, 0, false);
+        while (background_.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+            poll();
+    }
+    background_.get();   // its exception, if any, is the caller's
 }
 
 void LoadProgress::poll()
@@ -183,28 +236,16 @@ void LoadProgress::poll()
         create_dialog();
         last_events_ms_ = -1000;
     }
-    // Painting the dialog and answering "Cancel" (the dialog is modal: the
-    // rest of the program takes no input meanwhile), a few times a second.
+    // Painting the dialog and answering "Cancel" (no other window takes
+    // input meanwhile), a few times a second.
     if (dialog_ && now - last_events_ms_ >= 40) {
         last_events_ms_ = now;
-        // Escape or the window's close button cancel whatever the stage:
-        // a stage that cannot stop keeps its dialog.
-        if (!cancellable_ && dialog_->wasCanceled()) {
-            dialog_->reset();
-            show_stage();
-            dialog_->show();
-        }
         process_events();
     }
 }
 
-// Events may paint the 3D view, whose context then is no longer the one a
-// texture build is using: make that one current again.
 void LoadProgress::process_events()
 {
-    QOpenGLContext* context = QOpenGLContext::currentContext();
-    QSurface* surface = context ? context->surface() : nullptr;
+    const GLContextKept kept;
     QCoreApplication::processEvents();
-    if (context && surface && QOpenGLContext::currentContext() != context)
-        context->makeCurrent(surface);
 }

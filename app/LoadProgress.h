@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include <QString>
 
 #include "CoreHooks.h"
+#include "InputShutOut.h"
 
 class QProgressDialog;
 class QPushButton;
@@ -25,6 +27,12 @@ class QWidget;
 // The dialog exists only while it is shown: nothing of it is left to open
 // later. A warning box that a loader opens ends it first, so no progress
 // box ever stands over a warning or outlives the load.
+//
+// From the start of the load to its end no input reaches any window but
+// the dialog (InputShutOut), and the dialog itself cannot be closed or
+// hidden: its title-bar close and Escape act as its "Cancel" in a stage
+// that can stop and do nothing in one that cannot. A cancel ends the
+// stage, never the dialog.
 //
 // Until the load ends, the owner window's pictures (its central widget and
 // its status bar) are held as they were: nothing of the new volume shows
@@ -60,12 +68,21 @@ public:
     // milliseconds: a dialog that would be due by its end is put on screen
     // now, so that it does not come late.
     void long_step_ahead(int ms);
-    // A stage that cannot be cancelled, run on a thread of its own while
-    // the dialog is kept painted; returns when `work` has.
-    void run_stage(const QString& label, const std::function<void()>& work);
+    // Work that cannot be cancelled, started now on a thread of its own
+    // while the caller goes on with work that neither writes what it reads
+    // nor reads what it writes. finish_background() waits for it, in a
+    // stage named `label` when it is not over yet, and passes its exception
+    // on. A load that ends without finishing it waits for it unpolled.
+    void start_background(std::function<void()> work);
+    void finish_background(const QString& label);
+
+    // A warning of the load's own, shown whatever `Warnings` says: the
+    // load's work is over (end()) and input is let through first.
+    void warn(const QString& caption, const QString& text);
 
     // The load's work is over, or it failed: the dialog goes and does not
-    // come back, and the window's pictures are drawn again.
+    // come back, and the window's pictures are drawn again. Input stays
+    // shut out until the LoadProgress itself goes (or a warning box opens).
     void end();
 
 private:
@@ -78,15 +95,19 @@ private:
     CoreHooks replaced_;
     Warnings warnings_;
     bool ended_ = false;
+    std::unique_ptr<InputShutOut> shut_out_;
+    std::future<void> background_;
     // The current stage, for a dialog created in the middle of it.
     QString label_;
     int total_ = 1;
     int value_ = 0;
     bool cancellable_ = true;
+    bool cancel_requested_ = false;   // this stage's "Cancel" was pressed
 
     void hold_pictures();
     void release_pictures();
     void create_dialog();
     void show_stage();
+    void request_cancel();
     void process_events();
 };

@@ -43,6 +43,7 @@ QtMainWindow::QtMainWindow(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName("example application main window");
     setAttribute(Qt::WA_DeleteOnClose);
+    copy_volume = [](Volume& to, const Volume& from) { to = from; };
 
     central = new QtGLObjectWindow(this, "editor");
     central->setFocus();

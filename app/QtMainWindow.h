@@ -1,9 +1,12 @@
 #pragma once
 
+#include <functional>
+
 #include <QMainWindow>
 #include <QString>
 
 class ListDomain;
+class Volume;
 class QAction;
 class QDialog;
 class LoadProgress;
@@ -71,6 +74,10 @@ public:
     QAction* shader_items[4] = {};
     QAction* slice_items[4] = {};
     QAction* volume_item = nullptr;
+
+    // How a load makes its copies for Reload and Undo (`to = from`); a test
+    // puts a copy here that runs out of memory.
+    std::function<void(Volume& to, const Volume& from)> copy_volume;
 
     explicit QtMainWindow(QWidget* parent = nullptr);
 

@@ -46,17 +46,34 @@ struct RecordedName {
 };
 
 // The new volume becomes the loaded one (for Reload) and the backup (for
-// Undo): two whole copies, made while the progress dialog stays painted;
-// then the load's work is over and its dialog goes.
-void keep_copies(QtGLWidget* v, LoadProgress& progress)
+// Undo): two whole copies, started on a thread of their own as soon as the
+// file is read, while the views are prepared and the textures built (which
+// only read the working volume). Nothing else touches the three volumes
+// meanwhile: no input gets into the load, and the pictures are held.
+void start_copies(QtGLWidget* v, const std::function<void(Volume&, const Volume&)>& copy, LoadProgress& progress)
 {
-    progress.run_stage(kKeepingCopies, [v] {
-        v->loaded = v->working;
-        v->backup = v->loaded;
+    progress.start_background([v, copy] {
+        copy(v->loaded, v->working);
+        copy(v->backup, v->loaded);
     });
-    progress.end();
 }
 
+// Waits for the copies; then the load's work is over and its dialog goes.
+// A copy that memory did not allow leaves that command nothing to do: the
+// window says so.
+void finish_copies(QtGLWidget* v, QStatusBar* status, LoadProgress& progress)
+{
+    progress.finish_background(kKeepingCopies);
+    progress.end();
+    const bool reload = v->loaded.has_voxels(), undo = v->backup.has_voxels();
+    if (reload && undo)
+        return;
+    const QString what = QString(reload ? "Undo is" : undo ? "Reload is" : "Undo and Reload are")
+                         + " not available for this volume: there is not enough memory for "
+                         + (reload || undo ? "its copy." : "their copies.");
+    status->showMessage(what, reading_time_ms(what));
+    progress.warn("WARNING", what);
+}
 } // namespace
 
 void QtMainWindow::openraw_event() { open_volume(OpenKind::Raw); }
@@ -130,6 +147,7 @@ void QtMainWindow::open_volume(OpenKind kind)
     // The loaders record their own name; the menu's name and type stand.
     v->working.file_name = name;
     v->working.file_type = kind == OpenKind::Raw ? VOLUME_RAW : kind == OpenKind::Slices ? VOLUME_SLICES : VOLUME_WOOLZ;
+    start_copies(v, copy_volume, progress);
     refresh_after_menu_load(progress);
 }
 
@@ -148,7 +166,7 @@ void QtMainWindow::refresh_after_menu_load(LoadProgress& progress)
     volume_editor->volume_loaded();
     v->renderer.nominal_slice_count = v->working.texwidth;   // what the end of a reduced-detail drag restores
     v->rebuild_textures();
-    keep_copies(v, progress);
+    finish_copies(v, status, progress);
     emit frames_redraw_signal();
     emit redraw_event();
     v->update();
@@ -183,6 +201,7 @@ void QtMainWindow::arc_mode_slot()
         // stands for all of them, once.
         LoadProgress progress(this, LoadProgress::Warnings::Withheld);
         if (v->volio.load_RAW(v->working.file_name, CHANNEL_RGBA)) {
+            start_copies(v, copy_volume, progress);
             refresh_after_command_line_load(progress);
             return;
         }
@@ -205,7 +224,7 @@ void QtMainWindow::refresh_after_command_line_load(LoadProgress& progress)
     v->renderer.nominal_slice_count = v->working.texwidth;   // what the end of a reduced-detail drag restores
     central->init_slices();
     v->rebuild_textures();
-    keep_copies(v, progress);
+    finish_copies(v, status, progress);
     emit redraw_event();
     // This load runs while the window's first exposure is being finished;
     // under X11 the update asked for above was then not painted until
@@ -254,11 +273,12 @@ void QtMainWindow::dragndrop_slot(QString name)
         return;
     }
 
+    start_copies(v, copy_volume, progress);
     progress.begin_stage(kPreparingViews, 0, false);
     v->renderer.slice_count = v->working.texwidth;
     v->renderer.nominal_slice_count = v->working.texwidth;   // what the end of a reduced-detail drag restores
     v->rebuild_textures();
-    keep_copies(v, progress);
+    finish_copies(v, status, progress);
     central->init_slices();
     volume_editor->reset_tabs();
     v->isosurface.clear();

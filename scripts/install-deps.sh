@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake g++ make ninja-build pkg-config
   qt6-base-dev qt6-qpa-plugins libqt6opengl6-dev
-  libgl-dev libglu1-mesa-dev libgl1-mesa-dri libftgl-dev libx11-dev
+  libgl-dev libglu1-mesa-dev libgl1-mesa-dri libftgl-dev libx11-dev libxtst-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-liberation locales
   "$@"

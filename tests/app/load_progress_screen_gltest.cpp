@@ -116,12 +116,15 @@ private:
 };
 
 // The stages a load of a RAW volume in the 3D texture mode goes through,
-// and whether each could be cancelled.
+// and whether each could be cancelled. The copies for Undo and Reload are
+// made while the textures are built: their own stage shows only when they
+// outlast the textures.
 void expect_stages(const BoxLabels& labels)
 {
     EXPECT_TRUE(labels.has("Loading RAW Volume...", true));
     EXPECT_TRUE(labels.has("Loading 3D Texture map...", false));
-    EXPECT_TRUE(labels.has("Keeping copies for Undo and Reload...", false));
+    EXPECT_FALSE(labels.has("Loading 3D Texture map...", true));
+    EXPECT_FALSE(labels.has("Keeping copies for Undo and Reload...", true));
 }
 
 class LoadBoxOnScreen : public ::testing::Test {

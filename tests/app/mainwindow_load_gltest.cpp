@@ -399,3 +399,63 @@ TEST_F(MainWindowLoad, FailedCommandLineLoadsSayWhyInTheWindow)
 }
 
 } // namespace
+
+// When memory runs out for the copies kept for Reload and Undo, the volume
+// still loads and shows, and the window says which of the two commands is
+// not available; those then do nothing, the other still works.
+TEST_F(MainWindowLoad, CopiesThatMemoryDoesNotAllowAreReported)
+{
+    const QString both = "Undo and Reload are not available for this volume: there is not enough memory for "
+                         "their copies.";
+    const QString undo = "Undo is not available for this volume: there is not enough memory for its copy.";
+    const struct Case {
+        const char* road;
+        bool command_line;
+        bool loaded_fails;   // else only the backup's copy fails
+        QString message;
+    } cases[] = {
+        {"menu, the loaded copy", false, true, both},
+        {"menu, the backup", false, false, undo},
+        {"command line, the loaded copy", true, true, both},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.road);
+        ModalDriver driver;
+        delete window;
+        window = new QtMainWindow();
+        QtGLWidget* v = window->view();
+        window->copy_volume = [&](Volume& to, const Volume& from) {
+            to = from;
+            if (&to == (c.loaded_fails ? &v->loaded : &v->backup))
+                to.release();   // as a copy whose block could not be had
+        };
+        StatusLog log(window->status);
+        if (c.command_line) {
+            v->startup_file = 1;
+            v->working.file_name = raw_header;
+            v->working.file_type = VOLUME_RAW;
+        }
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        if (!c.command_line)
+            menu_load_raw(driver, raw_header);
+        ASSERT_TRUE(wait_until([&] { return !driver.boxes.empty(); }));
+        EXPECT_EQ(driver.boxes, (std::vector<QString>{"WARNING: " + c.message}));
+        ASSERT_FALSE(log.messages.empty());
+        EXPECT_EQ(log.messages.back(), c.message);
+        ASSERT_EQ(v->working.texwidth, 64);
+        EXPECT_EQ(v->loaded.has_voxels(), !c.loaded_fails);
+        EXPECT_FALSE(v->backup.has_voxels());   // Undo has nothing to go back to
+        const Volume shown = v->working;
+
+        v->threshold_slot(100, 200);   // an edit, backed up by a copy that works
+        const Volume edited = v->working;
+        v->reload_slot();
+        EXPECT_TRUE(same_voxels(v->working, c.loaded_fails ? edited : shown));
+        if (!c.loaded_fails) {
+            v->threshold_slot(100, 200);
+            v->undo_slot();
+            EXPECT_TRUE(same_voxels(v->working, shown));
+        }
+    }
+}
