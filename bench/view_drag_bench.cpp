@@ -2,7 +2,8 @@
 // default size under Xvfb: a left drag replayed at 100 mouse moves a second
 // in each render mode, reporting the pictures shown per second during the
 // drag and the time from the release to the full-detail picture; and the
-// time from the start of a volume load to its first picture on screen.
+// time from the start of a volume load to its first picture on screen, and
+// of each of the load's stages.
 //
 // Runs in the program's working directory (fonts, shaders); bench/run.sh
 // does so. Without a display it runs itself again under `xvfb-run -a`.
@@ -20,10 +21,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMouseEvent>
+#include <QProgressDialog>
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <map>
 #include <benchmark/benchmark.h>
+
+#include "LoadProgress.h"
 
 #include "QtGLObjectWindow.h"
 #include "QtGLWidget.h"
@@ -197,6 +202,63 @@ void BM_LoadToPicture(benchmark::State& state)
     state.counters["best_s"] = best;
 }
 BENCHMARK(BM_LoadToPicture)->Arg(0)->Arg(1)->ArgName("big")->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same load with its "Please Wait" box up from the start, timing each
+// stage the box names (from one label to the next, as the load lets events
+// through at every stage's start), the wait after the last stage until the
+// box is gone, and from then to the first picture. The copies for Undo and
+// Reload have a stage only when the textures are done before them.
+// Argument as BM_LoadToPicture's.
+void BM_LoadStages(benchmark::State& state)
+{
+    const QString path = state.range(0) ? big_path : sample_path;
+    const int saved_delay = LoadProgress::show_after_ms;
+    LoadProgress::show_after_ms = 0;
+    std::map<std::string, double> sums;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        std::vector<std::pair<QString, double>> stages;   // label, start in ms
+        double box_gone = -1, picture = -1;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+            const double now = double(clock.nsecsElapsed()) / 1e6;
+            if (box && (stages.empty() || stages.back().first != box->labelText()))
+                stages.emplace_back(box->labelText(), now);
+            if (!box && !stages.empty() && box_gone < 0)
+                box_gone = now;
+        });
+        watch.start(0);
+        QMetaObject::Connection c;
+        auto window = open_window(path, [&](QtMainWindow* w) {
+            c = QObject::connect(w->view(), &QOpenGLWidget::frameSwapped, [&, w] {
+                if (volume_shown(w) && picture < 0)
+                    picture = double(clock.nsecsElapsed()) / 1e6;
+            });
+        });
+        if (!window || !wait_for([&] { return picture >= 0; }, 60000)) {
+            state.SkipWithError("no window or no picture");
+            break;
+        }
+        watch.stop();
+        QObject::disconnect(c);
+        if (box_gone < 0)
+            box_gone = picture;
+        for (std::size_t i = 0; i < stages.size(); ++i)
+            sums[stages[i].first.toStdString()] += (i + 1 < stages.size() ? stages[i + 1].second : box_gone)
+                                                   - stages[i].second;
+        sums["box gone to picture"] += picture - box_gone;
+        sums["start to picture"] += picture;
+        state.SetIterationTime(picture / 1000);
+        window.reset();
+        QCoreApplication::processEvents();
+    }
+    LoadProgress::show_after_ms = saved_delay;
+    for (const auto& [name, ms] : sums)
+        state.counters[name + " (ms)"] = ms / double(state.iterations());
+}
+BENCHMARK(BM_LoadStages)->Arg(1)->ArgName("big")->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void ensure_display(int argc, char** argv)
 {
