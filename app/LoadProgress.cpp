@@ -86,6 +86,14 @@ LoadProgress::~LoadProgress()
         background_.wait();
     end();
     shut_out_->end();
+    if (!end_text_.isEmpty() && replaced_.warning_box)
+        replaced_.warning_box(end_caption_, end_text_);
+}
+
+void LoadProgress::warn_at_end(const QString& caption, const QString& text)
+{
+    end_caption_ = caption;
+    end_text_ = text;
 }
 
 void LoadProgress::warn(const QString& caption, const QString& text)

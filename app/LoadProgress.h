@@ -76,9 +76,9 @@ public:
     void start_background(std::function<void()> work);
     void finish_background(const QString& label);
 
-    // A warning of the load's own, shown whatever `Warnings` says: the
-    // load's work is over (end()) and input is let through first.
-    void warn(const QString& caption, const QString& text);
+    // A warning of the load's own, shown whatever `Warnings` says, once the
+    // load is over and input is let through again (when this goes).
+    void warn_at_end(const QString& caption, const QString& text);
 
     // The load's work is over, or it failed: the dialog goes and does not
     // come back, and the window's pictures are drawn again. Input stays
@@ -103,11 +103,13 @@ private:
     int value_ = 0;
     bool cancellable_ = true;
     bool cancel_requested_ = false;   // this stage's "Cancel" was pressed
+    QString end_caption_, end_text_;  // the warning for the end, if any
 
     void hold_pictures();
     void release_pictures();
     void create_dialog();
     void show_stage();
     void request_cancel();
+    void warn(const QString& caption, const QString& text);
     void process_events();
 };

@@ -60,7 +60,7 @@ void start_copies(QtGLWidget* v, const std::function<void(Volume&, const Volume&
 
 // Waits for the copies; then the load's work is over and its dialog goes.
 // A copy that memory did not allow leaves that command nothing to do: the
-// window says so.
+// window says so, in a box once the load is over.
 void finish_copies(QtGLWidget* v, QStatusBar* status, LoadProgress& progress)
 {
     progress.finish_background(kKeepingCopies);
@@ -72,7 +72,7 @@ void finish_copies(QtGLWidget* v, QStatusBar* status, LoadProgress& progress)
                          + " not available for this volume: there is not enough memory for "
                          + (reload || undo ? "its copy." : "their copies.");
     status->showMessage(what, reading_time_ms(what));
-    progress.warn("WARNING", what);
+    progress.warn_at_end("WARNING", what);
 }
 } // namespace
 
