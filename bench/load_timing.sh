@@ -16,7 +16,7 @@
 # long as one right after another run. Every run thus starts on such
 # memory; TOUCH_MIB=4096 instead writes that much memory just before each
 # start, so that every run gets recently used memory.
-# RUNS (3) runs a program; volumes are made in DATA (/work/ab/data) when
+# RUNS (3) runs a program; volumes are made in DATA (build-timing/data) when
 # missing; SHOTS=DIR keeps each run's pictures in DIR/<mode>-<build>-<run>/.
 # Each program runs in the run/ folder beside it (font, Shaders/, data/,
 # Movie/), with the settings of scripts/start-settings.sh, as run.sh starts it.
@@ -37,7 +37,7 @@ runs=${RUNS:-3}
 pause=${PAUSE_S:-30}
 touch=${TOUCH_MIB:-0}
 cancel_after=${CANCEL_AFTER:-300}
-data=${DATA:-/work/ab/data}
+data=${DATA:-$root/build-timing/data}
 
 # The tool, built in a folder of its own (Release, nothing else).
 build="$root/build-timing"
