@@ -60,7 +60,8 @@ inline void fault_in_parallel(void* data, std::size_t bytes)
 // Whole-volume copies and fills, a few megabytes at a time on every core:
 // written into fresh memory, each page's first write faults and has the
 // kernel clear it, which on one thread takes several times as long as the
-// copying itself (a 512 MB copy: 1.45 s on one thread, 0.42 s on eight).
+// copying itself (512^3 voxels into fresh memory: 311 ms on one thread,
+// 43 ms on eight).
 constexpr std::size_t kBytesPerShare = std::size_t(4) << 20;
 
 template <class Chunk>

@@ -62,8 +62,8 @@ constexpr std::size_t kKeepResidentUpToBytes = std::size_t(512) << 20;
 // calloc, which for a large block maps pages the kernel hands out zeroed
 // when they are first touched: it reads as zeros without a byte written.
 // The kept block is zeroed (on every core) only when zero_fill asks.
-// *zeroed tells whether the block reads as zeros.
-unsigned char* take_block(std::size_t n, bool zero_fill, bool* zeroed)
+// *zeroed (when given) tells whether the block reads as zeros.
+unsigned char* take_block(std::size_t n, bool zero_fill, bool* zeroed = nullptr)
 {
     unsigned char* block = nullptr;
     if (n >= kKeepFromBytes) {
@@ -79,13 +79,15 @@ unsigned char* take_block(std::size_t n, bool zero_fill, bool* zeroed)
     if (block) {
         if (zero_fill)
             zero_bytes_in_parallel(block, n);
-        *zeroed = zero_fill;
+        if (zeroed)
+            *zeroed = zero_fill;
         return block;
     }
     block = static_cast<unsigned char*>(std::calloc(n, 1));
     if (block)
         prefer_huge_pages(block, n);
-    *zeroed = block != nullptr;
+    if (zeroed)
+        *zeroed = block != nullptr;
     return block;
 }
 
@@ -130,10 +132,7 @@ void Volume::release()
 bool Volume::allocate(bool zero_fill, bool* zeroed)
 {
     release();
-    bool zero = false;
-    voxels = take_block(byte_count(), zero_fill, &zero);
-    if (zeroed)
-        *zeroed = zero;
+    voxels = take_block(byte_count(), zero_fill, zeroed);
     if (!voxels) {
         std::printf("ERROR: out of memory allocating a %dx%dx%d volume\n", texwidth, texheight, texdepth);
         return false;
@@ -171,8 +170,7 @@ Volume& Volume::operator=(const Volume& other)
     const std::size_t n = byte_count();
     if (!voxels || block_bytes_ != n) {
         release();
-        bool zero = false;
-        voxels = take_block(n, false, &zero);
+        voxels = take_block(n, false);
         if (!voxels) {
             std::printf("ERROR: out of memory copying a %dx%dx%d volume\n", texwidth, texheight, texdepth);
             return *this;
