@@ -6,6 +6,8 @@
 #include <memory>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -169,9 +171,14 @@ void VolumeRenderer::build_2d_stacks()
                          return out;
                      });
     glBindTexture(GL_TEXTURE_2D, 0);
-    xy_names = std::move(new_xy);
-    xz_names = std::move(new_xz);
-    yz_names = std::move(new_yz);
+    // Stacks that another build put in place meanwhile (the dialogs let
+    // events through) are replaced whole: their names go.
+    const std::pair<std::vector<GLuint>*, std::vector<GLuint>*> replaced[] = {
+        {&xy_names, &new_xy}, {&xz_names, &new_xz}, {&yz_names, &new_yz}};
+    for (const auto& [names, fresh] : replaced) {
+        delete_texture_names(*names);
+        *names = std::move(*fresh);
+    }
     compute_histogram();
 }
 

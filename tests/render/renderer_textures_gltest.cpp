@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "CoreHookCapture.h"
@@ -221,4 +223,54 @@ TEST_F(RendererTextures, CancelledUploadKeepsTheSlicesBeforeItAndLeavesNoTexture
     glBindTexture(GL_TEXTURE_2D, r->xz_names[H - 1]);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
     EXPECT_EQ(std::memcmp(texels.data(), volume.voxels + std::size_t(H - 1) * W * 4, W * 4), 0);
+}
+
+// A build run while another is under way (from the events its progress
+// dialog lets through) puts its stacks in place first; the build around it
+// then replaces them whole, and their names go with them: afterwards as
+// many texture names are alive as before, every one of them a slice of the
+// stacks drawn.
+TEST_F(RendererTextures, BuildInsideABuildLeavesNoNameThatNoStackHolds)
+{
+    CoreHookCapture hooks;
+    constexpr int W = 8, H = 6, D = 5;
+    noise_volume(volume, W, H, D, 21);
+    r->render_mode = RENDER_2D_TEXTURES;
+    r->load_textures();
+    const auto live_names = [] {
+        int alive = 0;
+        for (GLuint name = 1; name < (1u << 16); ++name)
+            alive += glIsTexture(name) == GL_TRUE;
+        return alive;
+    };
+    const int before = live_names();
+
+    // The inner build runs at the first step of the copy pass, before the
+    // outer one uploads anything.
+    struct RunOnce : ProgressSink {
+        std::function<void()> run;
+        bool step(int) override
+        {
+            if (auto f = std::exchange(run, nullptr))
+                f();
+            return false;
+        }
+    };
+    int inner_builds = 0;
+    core_hooks().progress_dialog = [&](const QString& label, int) -> std::unique_ptr<ProgressSink> {
+        auto sink = std::make_unique<RunOnce>();
+        if (label == QStringLiteral("Creating 2D Texture maps...") && inner_builds == 0)
+            sink->run = [&] {
+                ++inner_builds;
+                r->load_textures();
+            };
+        return sink;
+    };
+    r->load_textures();
+    ASSERT_EQ(inner_builds, 1);
+
+    EXPECT_EQ(live_names(), before);
+    for (const std::vector<GLuint>* names : {&r->xy_names, &r->xz_names, &r->yz_names})
+        for (GLuint name : *names)
+            EXPECT_TRUE(glIsTexture(name)) << name;
 }
