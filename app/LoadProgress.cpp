@@ -37,13 +37,19 @@ private:
 
 // The load's dialog: its "Cancel", its title-bar close and Escape all ask
 // for a cancel (canceled()); none of them hides it.
+//
+// It keeps the "Cancel" button that QProgressDialog makes for itself:
+// setCancelButton() would add a second Escape shortcut beside the first
+// one, and a key that two shortcuts claim activates neither.
 class LoadBox : public QProgressDialog {
 public:
     explicit LoadBox(QWidget* parent) : QProgressDialog(parent)
     {
+        setCancelButtonText(QStringLiteral("Cancel"));
         // Made by name in QProgressDialog: undone by name.
         disconnect(this, SIGNAL(canceled()), this, SLOT(cancel()));
     }
+    QPushButton* cancel_button() const { return findChild<QPushButton*>(); }
 
 protected:
     void closeEvent(QCloseEvent* event) override
@@ -137,9 +143,9 @@ void LoadProgress::release_pictures()
 
 void LoadProgress::create_dialog()
 {
-    dialog_ = std::make_unique<LoadBox>(owner_ ? owner_->window() : nullptr);
-    cancel_ = new QPushButton(QStringLiteral("Cancel"));
-    dialog_->setCancelButton(cancel_);
+    auto box = std::make_unique<LoadBox>(owner_ ? owner_->window() : nullptr);
+    cancel_ = box->cancel_button();
+    dialog_ = std::move(box);
     QObject::connect(dialog_.get(), &QProgressDialog::canceled, [this] { request_cancel(); });
     shut_out_->allow(dialog_.get());
     dialog_->setObjectName(QStringLiteral("progress"));

@@ -1,12 +1,14 @@
 #pragma once
 
 // Sends input through the X server from a thread with its own connection,
-// as a window manager and a person's mouse do: close requests
-// (WM_DELETE_WINDOW, what a title bar's close button sends) and left clicks
-// (XTest, a real pointer press and release at a screen point). The GUI
+// as a window manager, a person's mouse and keyboard do: close requests
+// (WM_DELETE_WINDOW, what a title bar's close button sends), the keyboard
+// focus given to a window (XSetInputFocus, as a window manager gives it),
+// left clicks (XTest, a real pointer press and release at a screen point)
+// and key strokes (XTest, a real key press and release). The GUI
 // thread only starts the script, which then keeps its own timing: the
 // input arrives while the program is busy, queued as real input queues.
-// Header-only, for the tests that give input to a load that holds the
+// Header-only, for the tests that give input to work that holds the
 // program.
 
 #include <atomic>
@@ -18,18 +20,24 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 class XInputScript {
 public:
     using Clock = std::chrono::steady_clock;
 
+    enum class Kind { Close, Focus, Click, Key };
     struct Step {
         int pause_ms = 0;            // before this step
-        unsigned long close = 0;     // a window to ask to close, or
-        QPoint click;                // else a left click at this screen point
+        Kind kind = Kind::Click;
+        unsigned long window = 0;    // Close, Focus: the window
+        QPoint at;                   // Click: the screen point
+        unsigned long keysym = 0;    // Key: the key (XK_...)
     };
-    static Step close_window(unsigned long window, int pause_ms = 0) { return {pause_ms, window, {}}; }
-    static Step click_at(QPoint at, int pause_ms = 0) { return {pause_ms, 0, at}; }
+    static Step close_window(unsigned long window, int pause_ms = 0) { return {pause_ms, Kind::Close, window, {}, 0}; }
+    static Step focus(unsigned long window, int pause_ms = 0) { return {pause_ms, Kind::Focus, window, {}, 0}; }
+    static Step click_at(QPoint at, int pause_ms = 0) { return {pause_ms, Kind::Click, 0, at, 0}; }
+    static Step key(unsigned long keysym, int pause_ms = 0) { return {pause_ms, Kind::Key, 0, {}, keysym}; }
 
     XInputScript() = default;
     ~XInputScript()
@@ -85,10 +93,12 @@ private:
             const Step& s = steps_[i];
             if (s.pause_ms > 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(s.pause_ms));
-            if (s.close)
-                send_close(s.close);
-            else
-                send_click(s.click);
+            switch (s.kind) {
+            case Kind::Close: send_close(s.window); break;
+            case Kind::Focus: give_focus(s.window); break;
+            case Kind::Click: send_click(s.at); break;
+            case Kind::Key: send_key(s.keysym); break;
+            }
             // Steps without a pause between them reach the server in one
             // go, and so the program, back to back.
             if (i + 1 == steps_.size() || steps_[i + 1].pause_ms > 0)
@@ -117,5 +127,26 @@ private:
         XTestFakeMotionEvent(display_, -1, at.x(), at.y(), CurrentTime);
         XTestFakeButtonEvent(display_, Button1, True, CurrentTime);
         XTestFakeButtonEvent(display_, Button1, False, CurrentTime);
+    }
+
+    // Only a window on screen can take the focus (anything else is an X
+    // error, which ends the process): one just shown may still be on its
+    // way there.
+    void give_focus(unsigned long window)
+    {
+        for (int waited_ms = 0; waited_ms < 2000; waited_ms += 5) {
+            XWindowAttributes a{};
+            if (XGetWindowAttributes(display_, window, &a) && a.map_state == IsViewable)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+    }
+
+    void send_key(unsigned long keysym)
+    {
+        const KeyCode code = XKeysymToKeycode(display_, keysym);
+        XTestFakeKeyEvent(display_, code, True, CurrentTime);
+        XTestFakeKeyEvent(display_, code, False, CurrentTime);
     }
 };

@@ -1,8 +1,10 @@
 // Input given while a menu load holds the program, sent as real X input
 // from another connection: the "Please Wait" box's close button, then at
-// once a click on an open editor's "Reload" or the main window's close.
-// None of it may reach the program's windows: the load ends with the new
-// volume everywhere, the box stays up until then, and the window lives.
+// once a click on an open editor's "Reload" or the main window's close,
+// or Escape struck on the box. None of it may reach the program's other
+// windows: the load ends with the new volume everywhere, the box stays up
+// until then, and the window lives; the box's close and Escape act as its
+// "Cancel" where the stage can stop.
 
 #include <algorithm>
 #include <chrono>
@@ -163,12 +165,21 @@ std::vector<XInputScript::Step> close_box_then_reload_later(const Targets& t)
 
 const char* const kReading = "Loading RAW Volume...";
 
+// Escape from the keyboard, as the window system sends it: the box is
+// given the keyboard focus (as a window manager gives it to a new window)
+// and the key is struck, both at once, early in the read.
+std::vector<XInputScript::Step> escape_key_on_the_box(const Targets& t)
+{
+    return {XInputScript::focus(t.box), XInputScript::key(XK_Escape)};
+}
+
 // The box's close and Escape act as its "Cancel" in a stage that can stop
 // (the read), and do nothing in one that cannot; neither hides it.
 const InputCase kCases[] = {
     {"ReloadClickAfterTheRead", 256, kPreparingViews, close_box_then_reload, BoxInput::Nothing, false},
     {"ReloadClickDuringTextureUpload", 512, kTexture3D, close_box_then_reload_later, BoxInput::Nothing, false},
     {"EscapeWhileReading", 256, kReading, nullptr, BoxInput::EscapeKey, true},
+    {"EscapeKeyFromTheKeyboardWhileReading", 512, kReading, escape_key_on_the_box, BoxInput::Nothing, true},
     {"CloseWhileReading", 256, kReading, nullptr, BoxInput::WindowClose, true},
     {"EscapeAfterTheRead", 256, kPreparingViews, nullptr, BoxInput::EscapeKey, false},
     {"CloseAfterTheRead", 256, kPreparingViews, nullptr, BoxInput::WindowClose, false},
