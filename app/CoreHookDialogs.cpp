@@ -2,33 +2,26 @@
 
 #include <QMessageBox>
 #include <QPointer>
-#include <QProgressDialog>
 #include <QWidget>
 
 #include "CoreHooks.h"
+#include "WorkProgress.h"
 
 namespace {
 
+// A progress dialog opened outside any running work: work of its own, one
+// stage long, that holds the program as every progress box does.
 class DialogProgress : public ProgressSink {
 public:
-    DialogProgress(const QString& label, int total, QWidget* parent)
-        : dialog_(label, QStringLiteral("Cancel"), 0, total, parent)
+    DialogProgress(const QString& label, int total, QWidget* owner) : work_(owner)
     {
-        dialog_.setObjectName(QStringLiteral("progress"));
-        dialog_.setWindowTitle(QStringLiteral("Please Wait"));
-        dialog_.setWindowModality(Qt::ApplicationModal);
+        work_.begin_stage(label, total, true);
     }
-
-    // setValue on a modal dialog also runs the pending events, so "Cancel"
-    // is polled once per step.
-    bool step(int value) override
-    {
-        dialog_.setValue(value);
-        return dialog_.wasCanceled();
-    }
+    bool step(int value) override { return work_.step(value); }
+    void long_step_ahead(int ms) override { work_.long_step_ahead(ms); }
 
 private:
-    QProgressDialog dialog_;
+    WorkProgress work_;
 };
 
 QWidget* window_of(const QPointer<QWidget>& owner)
@@ -47,6 +40,6 @@ void install_dialog_hooks(QWidget* owner)
         box.exec();
     };
     core_hooks().progress_dialog = [guarded](const QString& label, int total) -> std::unique_ptr<ProgressSink> {
-        return std::make_unique<DialogProgress>(label, total, window_of(guarded));
+        return std::make_unique<DialogProgress>(label, total, guarded.data());
     };
 }

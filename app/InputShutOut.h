@@ -7,15 +7,16 @@ class QEvent;
 class QWidget;
 
 // While it lives, no user input reaches any window of the program but one
-// (a load's progress box, and what lies inside it): clicks, moves, keys,
-// the wheel, touch and tablet input, context menus, drops, shortcuts and
-// close requests meant for any other window are discarded. A load's work
-// runs on several threads while events are processed; input acted on
-// then would change what the work reads or writes, or delete its window.
+// (a progress box, and what lies inside it): clicks, moves, keys, the
+// wheel, touch and tablet input, context menus, drops, shortcuts and close
+// requests meant for any other window are discarded. Work under a progress
+// box lets events through to keep the box painted; input acted on then
+// would start other work inside it, change what it reads or writes, or
+// delete its window.
 //
 // Discarded means never delivered: before it ends, the shut-out takes in
 // and drops everything the window system still holds, so that a click
-// made during the load does not act on the new volume afterwards.
+// made during the work does not act on its result afterwards.
 class InputShutOut : public QObject {
 public:
     InputShutOut();

@@ -1,9 +1,12 @@
 // Construction, the OpenGL callbacks and the redraw cycle.
 #include "QtGLWidget.h"
 
+#include <optional>
+
 #include <QTimer>
 
 #include "CoreHookDialogs.h"
+#include "WorkProgress.h"
 
 QtGLWidget::QtGLWidget(QWidget* parent, const QString& name) : QOpenGLWidget(parent)
 {
@@ -108,10 +111,17 @@ bool QtGLWidget::make_gl_current()
     return true;
 }
 
+// The 2D stacks are built under progress dialogs, one a pass: outside a
+// load they are the stages of one box of their own, which holds the
+// program from the first pass to the last.
 void QtGLWidget::rebuild_textures()
 {
-    if (make_gl_current())
-        renderer.load_textures();
+    if (!make_gl_current())
+        return;
+    std::optional<WorkProgress> held;
+    if (renderer.render_mode == RENDER_2D_TEXTURES && working.has_voxels() && !WorkProgress::running())
+        held.emplace(this);
+    renderer.load_textures();
 }
 
 void QtGLWidget::rebuild_histogram_slot()

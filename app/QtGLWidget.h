@@ -65,7 +65,8 @@ public:
     // Makes the view's context current for GL work outside the three GL
     // callbacks; false before the context exists.
     bool make_gl_current();
-    // load_textures with the context current (nothing before it exists).
+    // load_textures with the context current (nothing before it exists);
+    // a 2D build holds the program under its progress box.
     void rebuild_textures();
     // The renderer's resizeGL at its stored viewport size, context current.
     void resize_projection();

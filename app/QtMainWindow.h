@@ -9,7 +9,7 @@ class ListDomain;
 class Volume;
 class QAction;
 class QDialog;
-class LoadProgress;
+class WorkProgress;
 class QLabel;
 class QMenu;
 class QStatusBar;
@@ -191,8 +191,8 @@ private:
     enum class OpenKind { Raw, Slices, Woolz };
     void open_volume(OpenKind kind);
     void load_failed(const QString& reason);
-    void refresh_after_menu_load(LoadProgress& progress);
-    void refresh_after_command_line_load(LoadProgress& progress);
+    void refresh_after_menu_load(WorkProgress& progress);
+    void refresh_after_command_line_load(WorkProgress& progress);
 
     // "Done" then "Ready" for a file written, else "Error Saving".
     void report_save(bool written);

@@ -11,7 +11,7 @@
 #include "Chooser.h"
 #include "CoreHooks.h"
 #include "DropClassifier.h"
-#include "LoadProgress.h"
+#include "WorkProgress.h"
 #include "QtGLObjectWindow.h"
 #include "QtGLWidget.h"
 #include "QtVolumeEditorDialogue.h"
@@ -50,7 +50,7 @@ struct RecordedName {
 // file is read, while the views are prepared and the textures built (which
 // only read the working volume). Nothing else touches the three volumes
 // meanwhile: no input gets into the load, and the pictures are held.
-void start_copies(QtGLWidget* v, const std::function<void(Volume&, const Volume&)>& copy, LoadProgress& progress)
+void start_copies(QtGLWidget* v, const std::function<void(Volume&, const Volume&)>& copy, WorkProgress& progress)
 {
     progress.start_background([v, copy] {
         copy(v->loaded, v->working);
@@ -61,7 +61,7 @@ void start_copies(QtGLWidget* v, const std::function<void(Volume&, const Volume&
 // Waits for the copies; then the load's work is over and its dialog goes.
 // A copy that memory did not allow leaves that command nothing to do: the
 // window says so, in a box once the load is over.
-void finish_copies(QtGLWidget* v, QStatusBar* status, LoadProgress& progress)
+void finish_copies(QtGLWidget* v, QStatusBar* status, WorkProgress& progress)
 {
     progress.finish_background(kKeepingCopies);
     progress.end();
@@ -131,7 +131,7 @@ void QtMainWindow::open_volume(OpenKind kind)
     repaint();
     emit load_begins_signal();
 
-    LoadProgress progress(this);
+    WorkProgress progress(this);
     bool ok = false;
     switch (kind) {
     case OpenKind::Raw: ok = v->volio.load_RAW(name, channel_choice); break;
@@ -151,7 +151,7 @@ void QtMainWindow::open_volume(OpenKind kind)
     refresh_after_menu_load(progress);
 }
 
-void QtMainWindow::refresh_after_menu_load(LoadProgress& progress)
+void QtMainWindow::refresh_after_menu_load(WorkProgress& progress)
 {
     QtGLWidget* v = view();
     progress.begin_stage(kPreparingViews, 0, false);
@@ -199,7 +199,7 @@ void QtMainWindow::arc_mode_slot()
     {
         // The loader shows a box for some failures only: the one below
         // stands for all of them, once.
-        LoadProgress progress(this, LoadProgress::Warnings::Withheld);
+        WorkProgress progress(this, WorkProgress::Warnings::Withheld);
         if (v->volio.load_RAW(v->working.file_name, CHANNEL_RGBA)) {
             start_copies(v, copy_volume, progress);
             refresh_after_command_line_load(progress);
@@ -213,7 +213,7 @@ void QtMainWindow::arc_mode_slot()
     load_failed(reason);
 }
 
-void QtMainWindow::refresh_after_command_line_load(LoadProgress& progress)
+void QtMainWindow::refresh_after_command_line_load(WorkProgress& progress)
 {
     QtGLWidget* v = view();
     progress.begin_stage(kPreparingViews, 0, false);
@@ -253,7 +253,7 @@ void QtMainWindow::dragndrop_slot(QString name)
     QtGLWidget* v = view();
     const RecordedName before(v->working);
     emit load_begins_signal();
-    LoadProgress progress(this);
+    WorkProgress progress(this);
     bool ok;
     if (target.kind == DropKind::Raw) {
         v->working.file_name = target.path;

@@ -28,7 +28,7 @@
 #include <map>
 #include <benchmark/benchmark.h>
 
-#include "LoadProgress.h"
+#include "WorkProgress.h"
 
 #include "QtGLObjectWindow.h"
 #include "QtGLWidget.h"
@@ -212,8 +212,8 @@ BENCHMARK(BM_LoadToPicture)->Arg(0)->Arg(1)->ArgName("big")->Iterations(3)->UseM
 void BM_LoadStages(benchmark::State& state)
 {
     const QString path = state.range(0) ? big_path : sample_path;
-    const int saved_delay = LoadProgress::show_after_ms;
-    LoadProgress::show_after_ms = 0;
+    const int saved_delay = WorkProgress::show_after_ms;
+    WorkProgress::show_after_ms = 0;
     std::map<std::string, double> sums;
     for (auto _ : state) {
         QElapsedTimer clock;
@@ -254,7 +254,7 @@ void BM_LoadStages(benchmark::State& state)
         window.reset();
         QCoreApplication::processEvents();
     }
-    LoadProgress::show_after_ms = saved_delay;
+    WorkProgress::show_after_ms = saved_delay;
     for (const auto& [name, ms] : sums)
         state.counters[name + " (ms)"] = ms / double(state.iterations());
 }

@@ -28,7 +28,9 @@ void show_warning_box(const QString& caption, const QString& text)
 namespace {
 using ProgressHook = std::function<std::unique_ptr<ProgressSink>(const QString&, int)>;
 
-std::unique_ptr<ProgressSink> open_through(const ProgressHook& hook, const QString& label, int total)
+// The hook is called through a copy of its own: a dialog it opens may put
+// other hooks in place while it runs.
+std::unique_ptr<ProgressSink> open_through(ProgressHook hook, const QString& label, int total)
 {
     if (hook)
         if (auto sink = hook(label, total))

@@ -33,7 +33,7 @@
 #include <QtTest>
 #include <gtest/gtest.h>
 
-#include "LoadProgress.h"
+#include "WorkProgress.h"
 #include "QtGLObjectWindow.h"
 #include "QtGLWidget.h"
 #include "QtMainWindow.h"
@@ -58,16 +58,16 @@ inline std::vector<QProgressDialog*> progress_dialogs()
     return found;
 }
 
-// The load's progress dialog shows after `ms` while this lives.
-class LoadBoxDelay {
+// A progress box (a load's, a rebuild's) shows after `ms` while this lives.
+class ProgressBoxDelay {
 public:
-    explicit LoadBoxDelay(int ms) { LoadProgress::show_after_ms = ms; }
-    ~LoadBoxDelay() { LoadProgress::show_after_ms = saved_; }
-    LoadBoxDelay(const LoadBoxDelay&) = delete;
-    LoadBoxDelay& operator=(const LoadBoxDelay&) = delete;
+    explicit ProgressBoxDelay(int ms) { WorkProgress::show_after_ms = ms; }
+    ~ProgressBoxDelay() { WorkProgress::show_after_ms = saved_; }
+    ProgressBoxDelay(const ProgressBoxDelay&) = delete;
+    ProgressBoxDelay& operator=(const ProgressBoxDelay&) = delete;
 
 private:
-    int saved_ = LoadProgress::show_after_ms;
+    int saved_ = WorkProgress::show_after_ms;
 };
 
 // Answers each new modal dialog with the next step (progress dialogs are

@@ -26,8 +26,8 @@
 #include <QtTest>
 #include <gtest/gtest.h>
 
+#include "InputDuringWork.h"
 #include "MainWindowDriver.h"
-#include "QtTransferFunctionEditorDialogue.h"
 #include "SyntheticVolumes.h"
 #include "XInputScript.h"
 
@@ -46,73 +46,6 @@ const char* const kTexture3D = "Loading 3D Texture map...";
 // another size, so a stale copy shows.
 constexpr int kBigSide = 512;
 constexpr int kSmallW = 64, kSmallH = 64, kSmallD = 32;
-
-long long ms_since(Clock::time_point start, Clock::time_point t)
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(t - start).count();
-}
-
-// The load's box as the program handles it: every label it shows while
-// the load lets events through, and every time it is shown or hidden. Its
-// destruction hides it too (QDialog's destructor), but by then it is no
-// longer a QProgressDialog: only the hides of a living box count.
-class BoxWatch : public QObject {
-public:
-    struct Label {
-        long long ms;
-        QString text;
-        bool visible;
-    };
-    std::vector<Label> labels;
-    std::vector<Label> hides;   // each hide of the shown box
-    bool shown = false;
-
-    // Calls `at_stage(box)` once, the first time the shown box says `stage`.
-    BoxWatch(Clock::time_point start, QString stage, std::function<void(QProgressDialog*)> at_stage)
-        : start_(start), stage_(std::move(stage)), at_stage_(std::move(at_stage))
-    {
-        qApp->installEventFilter(this);
-        // Interval 0: runs whenever the load processes events.
-        QObject::connect(&timer_, &QTimer::timeout, [this] { look(); });
-        timer_.start(0);
-    }
-    ~BoxWatch() override { qApp->removeEventFilter(this); }
-
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() != QEvent::Show && e->type() != QEvent::Hide)
-            return false;
-        auto* box = qobject_cast<QProgressDialog*>(o);
-        if (!box)
-            return false;
-        if (e->type() == QEvent::Show)
-            shown = true;
-        else if (shown)
-            hides.push_back({ms_since(start_, Clock::now()), box->labelText(), false});
-        return false;
-    }
-
-private:
-    Clock::time_point start_;
-    QString stage_;
-    std::function<void(QProgressDialog*)> at_stage_;
-    QTimer timer_;
-
-    void look()
-    {
-        const std::vector<QProgressDialog*> boxes = progress_dialogs();
-        if (boxes.empty())
-            return;
-        QProgressDialog* box = boxes.front();
-        const Label now{ms_since(start_, Clock::now()), box->labelText(), box->isVisible()};
-        if (labels.empty() || labels.back().text != now.text || labels.back().visible != now.visible)
-            labels.push_back(now);
-        if (at_stage_ && now.visible && now.text == stage_) {
-            at_stage_(box);
-            at_stage_ = nullptr;
-        }
-    }
-};
 
 // What the X input of one case is, given the windows it goes to.
 struct Targets {
@@ -234,28 +167,6 @@ protected:
     QPointer<QtMainWindow> window;
     void TearDown() override { delete window.data(); }
 
-    // The main window at the screen's corner with the small volume loaded,
-    // and the transfer editor open beside it, where the box (centred on
-    // the main window) leaves its "Reload" uncovered.
-    void open_windows()
-    {
-        auto* w = new QtMainWindow();
-        window = w;
-        w->view()->startup_file = 1;
-        w->view()->working.file_name = small;
-        w->view()->working.file_type = VOLUME_RAW;
-        w->move(0, 0);
-        w->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 30000));
-        ASSERT_TRUE(wait_until([&] { return w->view()->backup.has_voxels(); }));
-        QtTransferFunctionEditorDialogue* editor = w->transfer_editor;
-        w->transfer_editor_event();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(editor, 30000));
-        editor->move(w->frameGeometry().right() + 20, 0);
-        ASSERT_TRUE(wait_until([&] { return editor->geometry().left() > w->frameGeometry().right(); }));
-        QTest::qWait(100);
-    }
-
     QPoint reload_centre() const
     {
         QPushButton* reload = window->transfer_editor->helpButton();
@@ -284,7 +195,7 @@ TEST_P(InputDuringLoad, ReachesNoWindowButTheBox)
 {
     const InputCase& c = GetParam();
     const QString big = InputDuringLoad::big(c.depth);
-    open_windows();
+    open_beside_transfer_editor(window, small);
     if (HasFatalFailure())
         return;
     QtGLWidget* view = window->view();
@@ -304,7 +215,7 @@ TEST_P(InputDuringLoad, ReachesNoWindowButTheBox)
     }
 
     // The box is up from the start, whatever stage the input aims at.
-    const LoadBoxDelay at_once(0);
+    const ProgressBoxDelay at_once(0);
     XInputScript input;
     ASSERT_TRUE(input.open());
     const Targets targets{0, window->winId(), reload_centre()};
@@ -331,12 +242,7 @@ TEST_P(InputDuringLoad, ReachesNoWindowButTheBox)
     std::printf("%s: load returned at %lld ms; input started %lld ms, done %lld ms; box:", c.name,
                 ms_since(start, returned), input.started() ? ms_since(start, input.started_at()) : -1LL,
                 input.finished() ? ms_since(start, input.finished_at()) : -1LL);
-    for (const BoxWatch::Label& l : watch.labels)
-        std::printf(" [%lld ms %s%s]", l.ms, qPrintable(l.text), l.visible ? "" : " (hidden)");
-    for (const BoxWatch::Label& l : watch.hides)
-        std::printf(" [%lld ms hidden in %s]", l.ms, qPrintable(l.text));
-    std::printf("\n");
-    std::fflush(stdout);
+    watch.print();
 
     // The input was given during the load, or the checks below prove nothing.
     ASSERT_TRUE(watch.shown) << "the box never showed";

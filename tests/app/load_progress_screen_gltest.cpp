@@ -13,10 +13,10 @@
 #include <QtTest>
 #include <gtest/gtest.h>
 
-#include "LoadProgress.h"
 #include "MainWindowDriver.h"
 #include "ScreenWatch.h"
 #include "SyntheticVolumes.h"
+#include "WorkProgress.h"
 
 namespace {
 
@@ -200,7 +200,7 @@ protected:
         const Timeline t = judge(watch.samples(), before, after, area(), central());
         std::printf("%s (box after %d ms): load start %lld ms, box shown %lld ms, picture %lld ms, box gone %lld ms "
                     "(%zu samples)\n",
-                    road, LoadProgress::show_after_ms, (long long)load_start, (long long)t.box_shown,
+                    road, WorkProgress::show_after_ms, (long long)load_start, (long long)t.box_shown,
                     (long long)t.picture, (long long)t.box_gone, watch.samples().size());
         std::fflush(stdout);
         EXPECT_GE(t.picture, 0) << "the new volume never showed";
@@ -218,9 +218,9 @@ TEST_F(LoadBoxOnScreen, CommandLineLoad)
 {
     // The box shows at once (so that it is surely up while every stage
     // runs), then after the program's own delay.
-    for (const int delay : {0, LoadProgress::show_after_ms}) {
+    for (const int delay : {0, WorkProgress::show_after_ms}) {
         SCOPED_TRACE(delay);
-        const LoadBoxDelay set(delay);
+        const ProgressBoxDelay set(delay);
         // The empty window, as it shows before the load.
         ASSERT_TRUE(open_main_window(window));
         const ScreenWatch::Sample before = settled();
@@ -248,9 +248,9 @@ TEST_F(LoadBoxOnScreen, MenuLoad)
 {
     // The box shows at once (so that it is surely up while every stage
     // runs), then after the program's own delay.
-    for (const int delay : {0, LoadProgress::show_after_ms}) {
+    for (const int delay : {0, WorkProgress::show_after_ms}) {
         SCOPED_TRACE(delay);
-        const LoadBoxDelay set(delay);
+        const ProgressBoxDelay set(delay);
         ASSERT_TRUE(open_main_window(window));
         const ScreenWatch::Sample before = settled();
         ModalDriver driver;

@@ -17,12 +17,12 @@
 #include <QtTest>
 #include <gtest/gtest.h>
 
-#include "LoadProgress.h"
 #include "MainWindowDriver.h"
 #include "PixelChecks.h"
 #include "QtSliceFrame.h"
 #include "SyntheticVolumes.h"
 #include "VoxelRgba.h"
+#include "WorkProgress.h"
 
 namespace {
 
@@ -101,7 +101,7 @@ TEST_F(MainWindowLoad, MenuRawLoadThroughTheFileDialogAndChooser)
 // chooser is closed before the file is read.
 TEST_F(MainWindowLoad, OneProgressDialogOverTheWholeLoadAfterTheChooserClosed)
 {
-    const LoadBoxDelay at_once(0);
+    const ProgressBoxDelay at_once(0);
     open_window();
     window->render0_event();
     ModalDriver driver;

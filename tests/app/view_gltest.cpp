@@ -16,6 +16,7 @@
 #include "PixelChecks.h"
 #include "QtGLWidget.h"
 #include "ViewWindowTest.h"
+#include "WorkProgress.h"
 
 namespace {
 
@@ -298,8 +299,12 @@ TEST_F(View, CoreHooksShowModalDialogs)
     ASSERT_TRUE(bool(core_hooks().progress_dialog));
     ASSERT_TRUE(bool(core_hooks().warning_box));
     {
+        // Shown at the first step, not once the work has run a while.
+        const int saved_delay = WorkProgress::show_after_ms;
+        WorkProgress::show_after_ms = 0;
         auto progress = open_progress_dialog(QStringLiteral("Loading RAW Volume..."), 10);
         EXPECT_FALSE(progress->step(1));
+        WorkProgress::show_after_ms = saved_delay;
         QProgressDialog* dialog = nullptr;
         for (QWidget* w : QApplication::allWidgets())
             if (auto* d = qobject_cast<QProgressDialog*>(w))
@@ -312,8 +317,10 @@ TEST_F(View, CoreHooksShowModalDialogs)
         EXPECT_TRUE(dialog->isModal());
         ASSERT_NE(dialog->findChild<QPushButton*>(), nullptr);
         EXPECT_EQ(dialog->findChild<QPushButton*>()->text(), QStringLiteral("Cancel"));
-        dialog->cancel();
+        // "Cancel" ends the work at its next step; the box stays until then.
+        dialog->findChild<QPushButton*>()->click();
         EXPECT_TRUE(progress->step(2));
+        EXPECT_TRUE(dialog->isVisible());
     }
 
     QString title, text;

@@ -17,46 +17,51 @@ class QPushButton;
 class QWidget;
 
 // One "Please Wait" progress dialog (object name "progress") over a whole
-// load: reading, converting, building textures, keeping the copies. While
-// it lives, every progress dialog that the loaders and the renderer open
+// piece of work that holds the program: a load (reading, converting,
+// building textures, keeping the copies) or a texture rebuild. While it
+// lives, every progress dialog that the loaders and the renderer open
 // becomes a stage of this one dialog (its label, count and "Cancel", which
 // still ends only that stage), and so does every stage that cannot be
-// cancelled (its "Cancel" is then disabled). The dialog shows once the load
-// has run for show_after_ms, so a long load is never a frozen window.
+// cancelled (its "Cancel" is then disabled). The dialog shows once the work
+// has run for show_after_ms, so long work is never a frozen window.
 //
 // The dialog exists only while it is shown: nothing of it is left to open
-// later. A warning box that a loader opens ends it first, so no progress
-// box ever stands over a warning or outlives the load.
+// later. A warning box that the work opens ends it first, so no progress
+// box ever stands over a warning or outlives the work.
 //
-// From the start of the load to its end no input reaches any window but
+// From the start of the work to its end no input reaches any window but
 // the dialog (InputShutOut), and the dialog itself cannot be closed or
 // hidden: its title-bar close and Escape act as its "Cancel" in a stage
 // that can stop and do nothing in one that cannot. A cancel ends the
 // stage, never the dialog.
 //
-// Until the load ends, the owner window's pictures (its central widget and
-// its status bar) are held as they were: nothing of the new volume shows
-// while the dialog may stand over the window, and the dialog is gone before
-// the new picture is drawn.
-class LoadProgress {
+// Until the work ends, the owner window's pictures (its central widget and
+// its status bar) are held as they were: nothing half-made shows while the
+// dialog may stand over the window, and the dialog is gone before the new
+// picture is drawn.
+class WorkProgress {
 public:
-    // Milliseconds from the start of the load to the dialog: late enough
-    // that a load that is over at once shows none, early enough that the
+    // Milliseconds from the start of the work to the dialog: late enough
+    // that work that is over at once shows none, early enough that the
     // dialog is on screen within half a second of the start.
     static int show_after_ms;
 
-    // What becomes of a loader's warning box: shown as it comes, or
+    // What becomes of a warning box of the work: shown as it comes, or
     // withheld, for a caller that shows one box of its own with the reason.
     enum class Warnings { Shown, Withheld };
 
-    explicit LoadProgress(QWidget* owner, Warnings warnings = Warnings::Shown);
-    ~LoadProgress();
-    LoadProgress(const LoadProgress&) = delete;
-    LoadProgress& operator=(const LoadProgress&) = delete;
+    explicit WorkProgress(QWidget* owner, Warnings warnings = Warnings::Shown);
+    ~WorkProgress();
+    WorkProgress(const WorkProgress&) = delete;
+    WorkProgress& operator=(const WorkProgress&) = delete;
 
-    // Shows the dialog once the load has run long enough, and then keeps it
+    // Whether one is running: work inside it shows as its stages, and
+    // opens no second one.
+    static bool running();
+
+    // Shows the dialog once the work has run long enough, and then keeps it
     // painted and its "Cancel" answered. Called at every stage step and
-    // between the stages of the load.
+    // between the stages of the work.
     void poll();
 
     // A stage: the dialog's label and count (0: no count, a busy bar), and
@@ -72,17 +77,17 @@ public:
     // while the caller goes on with work that neither writes what it reads
     // nor reads what it writes. finish_background() waits for it, in a
     // stage named `label` when it is not over yet, and passes its exception
-    // on. A load that ends without finishing it waits for it unpolled.
+    // on. Work that ends without finishing it waits for it unpolled.
     void start_background(std::function<void()> work);
     void finish_background(const QString& label);
 
-    // A warning of the load's own, shown whatever `Warnings` says, once the
-    // load is over and input is let through again (when this goes).
+    // A warning of the work's own, shown whatever `Warnings` says, once the
+    // work is over and input is let through again (when this goes).
     void warn_at_end(const QString& caption, const QString& text);
 
-    // The load's work is over, or it failed: the dialog goes and does not
+    // The work is over, or it failed: the dialog goes and does not
     // come back, and the window's pictures are drawn again. Input stays
-    // shut out until the LoadProgress itself goes (or a warning box opens).
+    // shut out until the WorkProgress itself goes (or a warning box opens).
     void end();
 
 private:

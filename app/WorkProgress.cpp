@@ -1,4 +1,4 @@
-#include "LoadProgress.h"
+#include "WorkProgress.h"
 
 #include <chrono>
 #include <climits>
@@ -18,32 +18,34 @@
 
 // The dialog needs one round trip to the display and a paint after show():
 // shown at 200 ms it is on screen well within half a second.
-int LoadProgress::show_after_ms = 200;
+int WorkProgress::show_after_ms = 200;
 
 namespace {
 
 class StageSink : public ProgressSink {
 public:
-    StageSink(LoadProgress* load, const QString& label, int total, bool cancellable) : load_(load)
+    StageSink(WorkProgress* work, const QString& label, int total, bool cancellable) : work_(work)
     {
-        load_->begin_stage(label, total, cancellable);
+        work_->begin_stage(label, total, cancellable);
     }
-    bool step(int value) override { return load_->step(value); }
-    void long_step_ahead(int ms) override { load_->long_step_ahead(ms); }
+    bool step(int value) override { return work_->step(value); }
+    void long_step_ahead(int ms) override { work_->long_step_ahead(ms); }
 
 private:
-    LoadProgress* load_;
+    WorkProgress* work_;
 };
 
-// The load's dialog: its "Cancel", its title-bar close and Escape all ask
+int running_count = 0;
+
+// The work's dialog: its "Cancel", its title-bar close and Escape all ask
 // for a cancel (canceled()); none of them hides it.
 //
 // It keeps the "Cancel" button that QProgressDialog makes for itself:
 // setCancelButton() would add a second Escape shortcut beside the first
 // one, and a key that two shortcuts claim activates neither.
-class LoadBox : public QProgressDialog {
+class WorkBox : public QProgressDialog {
 public:
-    explicit LoadBox(QWidget* parent) : QProgressDialog(parent)
+    explicit WorkBox(QWidget* parent) : QProgressDialog(parent)
     {
         setCancelButtonText(QStringLiteral("Cancel"));
         // Made by name in QProgressDialog: undone by name.
@@ -63,9 +65,10 @@ protected:
 
 } // namespace
 
-LoadProgress::LoadProgress(QWidget* owner, Warnings warnings)
+WorkProgress::WorkProgress(QWidget* owner, Warnings warnings)
     : owner_(owner), warnings_(warnings), shut_out_(std::make_unique<InputShutOut>())
 {
+    ++running_count;
     clock_.start();
     replaced_ = core_hooks();
     core_hooks().progress_dialog = [this](const QString& label, int total) -> std::unique_ptr<ProgressSink> {
@@ -83,7 +86,7 @@ LoadProgress::LoadProgress(QWidget* owner, Warnings warnings)
     hold_pictures();
 }
 
-LoadProgress::~LoadProgress()
+WorkProgress::~WorkProgress()
 {
     core_hooks().progress_dialog = replaced_.progress_dialog;
     core_hooks().progress_stage = replaced_.progress_stage;
@@ -92,17 +95,23 @@ LoadProgress::~LoadProgress()
         background_.wait();
     end();
     shut_out_->end();
+    --running_count;
     if (!end_text_.isEmpty() && replaced_.warning_box)
         replaced_.warning_box(end_caption_, end_text_);
 }
 
-void LoadProgress::warn_at_end(const QString& caption, const QString& text)
+bool WorkProgress::running()
+{
+    return running_count > 0;
+}
+
+void WorkProgress::warn_at_end(const QString& caption, const QString& text)
 {
     end_caption_ = caption;
     end_text_ = text;
 }
 
-void LoadProgress::warn(const QString& caption, const QString& text)
+void WorkProgress::warn(const QString& caption, const QString& text)
 {
     end();
     shut_out_->end();   // the box is answered as any other window
@@ -110,7 +119,7 @@ void LoadProgress::warn(const QString& caption, const QString& text)
         replaced_.warning_box(caption, text);
 }
 
-void LoadProgress::end()
+void WorkProgress::end()
 {
     ended_ = true;
     shut_out_->allow(nullptr);
@@ -121,7 +130,7 @@ void LoadProgress::end()
 
 // Updates are held on the widgets, not on the window: the window still
 // puts back what it last drew wherever the dialog uncovers it.
-void LoadProgress::hold_pictures()
+void WorkProgress::hold_pictures()
 {
     auto* window = owner_ ? qobject_cast<QMainWindow*>(owner_->window()) : nullptr;
     if (!window)
@@ -133,7 +142,7 @@ void LoadProgress::hold_pictures()
         }
 }
 
-void LoadProgress::release_pictures()
+void WorkProgress::release_pictures()
 {
     for (const QPointer<QWidget>& w : held_)
         if (w)
@@ -141,9 +150,9 @@ void LoadProgress::release_pictures()
     held_.clear();
 }
 
-void LoadProgress::create_dialog()
+void WorkProgress::create_dialog()
 {
-    auto box = std::make_unique<LoadBox>(owner_ ? owner_->window() : nullptr);
+    auto box = std::make_unique<WorkBox>(owner_ ? owner_->window() : nullptr);
     cancel_ = box->cancel_button();
     dialog_ = std::move(box);
     QObject::connect(dialog_.get(), &QProgressDialog::canceled, [this] { request_cancel(); });
@@ -161,7 +170,7 @@ void LoadProgress::create_dialog()
     dialog_->raise();
 }
 
-void LoadProgress::show_stage()
+void WorkProgress::show_stage()
 {
     dialog_->setLabelText(label_);
     dialog_->setRange(0, total_);
@@ -170,7 +179,7 @@ void LoadProgress::show_stage()
 }
 
 // Answered at once: the button greys out, and the stage stops at its next step.
-void LoadProgress::request_cancel()
+void WorkProgress::request_cancel()
 {
     if (!cancellable_ || cancel_requested_)
         return;
@@ -179,7 +188,7 @@ void LoadProgress::request_cancel()
         cancel_->setEnabled(false);
 }
 
-void LoadProgress::begin_stage(const QString& label, int total, bool cancellable)
+void WorkProgress::begin_stage(const QString& label, int total, bool cancellable)
 {
     label_ = label;
     total_ = total > 0 ? total : 0;
@@ -195,7 +204,7 @@ void LoadProgress::begin_stage(const QString& label, int total, bool cancellable
     poll();
 }
 
-bool LoadProgress::step(int value)
+bool WorkProgress::step(int value)
 {
     if (value >= 0 && value <= total_)
         value_ = value;
@@ -207,7 +216,7 @@ bool LoadProgress::step(int value)
     return cancellable_ && cancel_requested_;
 }
 
-void LoadProgress::long_step_ahead(int ms)
+void WorkProgress::long_step_ahead(int ms)
 {
     if (ended_ || dialog_ || clock_.elapsed() + ms < show_after_ms)
         return;
@@ -224,12 +233,12 @@ void LoadProgress::long_step_ahead(int ms)
     last_events_ms_ = clock_.elapsed();
 }
 
-void LoadProgress::start_background(std::function<void()> work)
+void WorkProgress::start_background(std::function<void()> work)
 {
     background_ = std::async(std::launch::async, std::move(work));
 }
 
-void LoadProgress::finish_background(const QString& label)
+void WorkProgress::finish_background(const QString& label)
 {
     if (!background_.valid())
         return;
@@ -241,7 +250,7 @@ void LoadProgress::finish_background(const QString& label)
     background_.get();   // its exception, if any, is the caller's
 }
 
-void LoadProgress::poll()
+void WorkProgress::poll()
 {
     if (ended_)
         return;
@@ -258,7 +267,7 @@ void LoadProgress::poll()
     }
 }
 
-void LoadProgress::process_events()
+void WorkProgress::process_events()
 {
     const GLContextKept kept;
     QCoreApplication::processEvents();
