@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include "InputDuringWork.h"
+#include "LiveTextures.h"
 #include "MainWindowDriver.h"
 #include "SyntheticVolumes.h"
 #include "XInputScript.h"
@@ -69,16 +70,6 @@ const RebuildCase kCases[] = {
     // Last: where the window goes, the rebuild crashes the whole run.
     {"MainWindowCloseInsideUndo", Control::Undo, BoxInput::Close, Then::CloseMainWindow},
 };
-
-// Texture names alive in the current context, among the first 65536 (the
-// names these tests make stay far below that).
-int live_texture_names()
-{
-    int alive = 0;
-    for (GLuint name = 1; name < (1u << 16); ++name)
-        alive += glIsTexture(name) == GL_TRUE;
-    return alive;
-}
 
 bool any_slice_without_image(const QtGLWidget* v)
 {

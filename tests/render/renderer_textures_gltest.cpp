@@ -15,6 +15,7 @@
 
 #include "CoreHookCapture.h"
 #include "GLTest.h"
+#include "LiveTextures.h"
 #include "Volume.h"
 #include "VolumeRenderer.h"
 
@@ -237,13 +238,7 @@ TEST_F(RendererTextures, BuildInsideABuildLeavesNoNameThatNoStackHolds)
     noise_volume(volume, W, H, D, 21);
     r->render_mode = RENDER_2D_TEXTURES;
     r->load_textures();
-    const auto live_names = [] {
-        int alive = 0;
-        for (GLuint name = 1; name < (1u << 16); ++name)
-            alive += glIsTexture(name) == GL_TRUE;
-        return alive;
-    };
-    const int before = live_names();
+    const int before = live_texture_names();
 
     // The inner build runs at the first step of the copy pass, before the
     // outer one uploads anything.
@@ -269,7 +264,7 @@ TEST_F(RendererTextures, BuildInsideABuildLeavesNoNameThatNoStackHolds)
     r->load_textures();
     ASSERT_EQ(inner_builds, 1);
 
-    EXPECT_EQ(live_names(), before);
+    EXPECT_EQ(live_texture_names(), before);
     for (const std::vector<GLuint>* names : {&r->xy_names, &r->xz_names, &r->yz_names})
         for (GLuint name : *names)
             EXPECT_TRUE(glIsTexture(name)) << name;
