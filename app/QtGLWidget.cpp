@@ -3,9 +3,8 @@
 
 #include <optional>
 
-#include <QTimer>
-
 #include "CoreHookDialogs.h"
+#include "PostedWork.h"
 #include "WorkProgress.h"
 
 QtGLWidget::QtGLWidget(QWidget* parent, const QString& name) : QOpenGLWidget(parent)
@@ -66,7 +65,7 @@ void QtGLWidget::initializeGL()
     // loop, not inside this callback.
     if (startup_file == 1) {
         startup_file = 0;
-        QTimer::singleShot(0, this, [this] { emit arc_mode_signal(); });
+        post_work(this, [this] { emit arc_mode_signal(); });
     }
 }
 

@@ -6,9 +6,9 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QTimer>
 #include <QUrl>
 
+#include "PostedWork.h"
 #include "ViewKeys.h"
 
 namespace {
@@ -129,6 +129,7 @@ void QtGLWidget::dropEvent(QDropEvent* event)
     event->acceptProposedAction();
     if (name.isEmpty())
         return;
-    // The load shows a modal progress dialog: run it after the drop is done.
-    QTimer::singleShot(0, this, [this, name] { emit dragndrop_signal(name); });
+    // The load shows a modal progress dialog: run it after the drop is
+    // done, and after any work under way.
+    post_work(this, [this, name] { emit dragndrop_signal(name); });
 }

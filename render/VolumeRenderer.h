@@ -134,7 +134,9 @@ public:
     // are cubes.
     void scene_proportions(float out[3]) const;
 
-    // Textures and histogram.
+    // Textures and histogram. A call made while a build runs (from the
+    // events its progress dialogs let through) only asks for another build
+    // once the running one is done: the passes share their scratch memory.
     void load_textures();
     // Frees every texture the renderer uploaded; the context must be
     // current. For a view about to go: the 3D texture's image lives in the
@@ -189,6 +191,8 @@ private:
     std::vector<GLuint> upload_stack(const QString& label, std::vector<GLuint> old_names, int count, int width,
                                      int height, const SliceFill& fill);
     std::vector<unsigned char> stack_scratch;   // runs of slices and their mipmaps, kept between builds
+    bool building = false;
+    bool build_again = false;
 };
 
 // The voxel's value under a TransferChannel selector, or -1 when the

@@ -26,14 +26,26 @@ int VolumeRenderer::next_power_of_two(int n)
 
 void VolumeRenderer::load_textures()
 {
-    if (!has_volume())
+    if (building) {
+        build_again = true;
         return;
-    if (render_mode == RENDER_BRICKS)
-        init_3dTexture_bricks();
-    else if (render_mode == RENDER_2D_TEXTURES)
-        build_2d_stacks();
-    else if (render_mode == 2 || render_mode == 3)
-        build_3d_texture();
+    }
+    struct Building {
+        bool& flag;
+        explicit Building(bool& f) : flag(f) { flag = true; }
+        ~Building() { flag = false; }
+    } guard(building);
+    do {
+        build_again = false;
+        if (!has_volume())
+            return;
+        if (render_mode == RENDER_BRICKS)
+            init_3dTexture_bricks();
+        else if (render_mode == RENDER_2D_TEXTURES)
+            build_2d_stacks();
+        else if (render_mode == 2 || render_mode == 3)
+            build_3d_texture();
+    } while (build_again);
 }
 
 // Lossless RGBA8. Only when that does not fit (the proxy refuses it, or
@@ -171,14 +183,9 @@ void VolumeRenderer::build_2d_stacks()
                          return out;
                      });
     glBindTexture(GL_TEXTURE_2D, 0);
-    // Stacks that another build put in place meanwhile (the dialogs let
-    // events through) are replaced whole: their names go.
-    const std::pair<std::vector<GLuint>*, std::vector<GLuint>*> replaced[] = {
-        {&xy_names, &new_xy}, {&xz_names, &new_xz}, {&yz_names, &new_yz}};
-    for (const auto& [names, fresh] : replaced) {
-        delete_texture_names(*names);
-        *names = std::move(*fresh);
-    }
+    xy_names = std::move(new_xy);
+    xz_names = std::move(new_xz);
+    yz_names = std::move(new_yz);
     compute_histogram();
 }
 

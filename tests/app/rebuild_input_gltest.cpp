@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QMimeData>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -229,5 +230,51 @@ TEST_P(InputDuringRebuild, ReachesNoWindowButTheBox)
 
 INSTANTIATE_TEST_SUITE_P(Cases, InputDuringRebuild, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<RebuildCase>& info) { return info.param.name; });
+
+// A file dropped on the view loads from the event loop once the drop is
+// handled. Work started before that turn comes (a Reload, at once) goes
+// first: the load waits until it is over, where run inside it the load
+// replaced the volume that the work's texture build was still reading.
+TEST(WorkAskedForDuringWork, DroppedFileLoadsAfterAReloadStartedAtOnce)
+{
+    QTemporaryDir dir;
+    const QString first = dir.path() + "/first.dat", dropped = dir.path() + "/dropped.dat";
+    ASSERT_TRUE(write_raw_pair(first.toStdString(), 96, 96, 96, 1,
+                               make_synthetic_data(SyntheticKind::Coordinate, 96, 96, 96, 1)));
+    ASSERT_TRUE(write_raw_pair(dropped.toStdString(), 40, 24, 16, 1,
+                               make_synthetic_data(SyntheticKind::Gradient, 40, 24, 16, 1)));
+    QtMainWindow* opened = nullptr;
+    ASSERT_TRUE(open_main_window(opened, first));
+    std::unique_ptr<QtMainWindow> window(opened);
+    QtGLWidget* view = window->view();
+    ASSERT_TRUE(wait_until([&] { return view->backup.has_voxels() && progress_dialogs().empty(); }));
+    window->render0_event();
+
+    bool reloading = false;
+    int loads = 0, loads_inside = 0;
+    QObject::connect(window.get(), &QtMainWindow::load_begins_signal, [&] {
+        ++loads;
+        loads_inside += reloading;
+    });
+    const ProgressBoxDelay at_once(0);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(dropped)});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &enter);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &drop);
+    reloading = true;
+    view->reload_slot();
+    reloading = false;
+
+    EXPECT_EQ(loads_inside, 0) << "the dropped file was loaded inside the Reload";
+    ASSERT_TRUE(wait_until([&] { return view->working.width == 40 && progress_dialogs().empty(); }))
+        << "the dropped file was never loaded";
+    QTest::qWait(200);
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(view->working.file_name, dropped);
+    EXPECT_EQ(view->working.height, 24);
+    EXPECT_EQ(view->working.depth, 16);
+}
 
 } // namespace

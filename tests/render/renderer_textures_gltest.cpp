@@ -226,46 +226,72 @@ TEST_F(RendererTextures, CancelledUploadKeepsTheSlicesBeforeItAndLeavesNoTexture
     EXPECT_EQ(std::memcmp(texels.data(), volume.voxels + std::size_t(H - 1) * W * 4, W * 4), 0);
 }
 
-// A build run while another is under way (from the events its progress
-// dialog lets through) puts its stacks in place first; the build around it
-// then replaces them whole, and their names go with them: afterwards as
-// many texture names are alive as before, every one of them a slice of the
-// stacks drawn.
-TEST_F(RendererTextures, BuildInsideABuildLeavesNoNameThatNoStackHolds)
+namespace {
+
+// Every level of every slice of the three stacks, in stack order.
+std::vector<std::vector<std::vector<unsigned char>>> stack_texels(const VolumeRenderer& r)
+{
+    std::vector<std::vector<std::vector<unsigned char>>> all;
+    for (const std::vector<GLuint>* names : {&r.xy_names, &r.xz_names, &r.yz_names})
+        for (GLuint name : *names) {
+            glBindTexture(GL_TEXTURE_2D, name);
+            all.push_back(name ? read_levels() : std::vector<std::vector<unsigned char>>{});
+        }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return all;
+}
+
+} // namespace
+
+// A build asked for while another runs (from the events a pass's progress
+// dialog lets through) waits for it: the passes share their scratch memory,
+// and a build run inside one changed slices of the run it was uploading.
+// Here the inner call comes mid-way through a pass of several runs; the
+// stacks afterwards hold what a plain build makes, and no name is left over.
+TEST_F(RendererTextures, BuildAskedForInsideABuildRunsAfterIt)
 {
     CoreHookCapture hooks;
-    constexpr int W = 8, H = 6, D = 5;
+    constexpr int W = 150, H = 4, D = 6;   // the YZ stack: 150 slices, runs of 64
     noise_volume(volume, W, H, D, 21);
     r->render_mode = RENDER_2D_TEXTURES;
     r->load_textures();
-    const int before = live_texture_names();
+    const auto reference = stack_texels(*r);
+    const int names_before = live_texture_names();
 
-    // The inner build runs at the first step of the copy pass, before the
-    // outer one uploads anything.
-    struct RunOnce : ProgressSink {
+    struct RunAt : ProgressSink {
+        int at = -1;
         std::function<void()> run;
-        bool step(int) override
+        bool step(int value) override
         {
-            if (auto f = std::exchange(run, nullptr))
-                f();
+            if (value == at)
+                if (auto f = std::exchange(run, nullptr))
+                    f();
             return false;
         }
     };
-    int inner_builds = 0;
+    int inner_calls = 0, passes = 0;
     core_hooks().progress_dialog = [&](const QString& label, int) -> std::unique_ptr<ProgressSink> {
-        auto sink = std::make_unique<RunOnce>();
-        if (label == QStringLiteral("Creating 2D Texture maps...") && inner_builds == 0)
+        auto sink = std::make_unique<RunAt>();
+        if (label == QStringLiteral("Loading XY 2D Texture maps..."))
+            ++passes;
+        if (label == QStringLiteral("Loading XY 2D Texture maps...") && inner_calls == 0) {
+            sink->at = 70;   // in the second run
             sink->run = [&] {
-                ++inner_builds;
+                ++inner_calls;
                 r->load_textures();
             };
+        }
         return sink;
     };
     r->load_textures();
-    ASSERT_EQ(inner_builds, 1);
+    ASSERT_EQ(inner_calls, 1);
+    EXPECT_EQ(passes, 2);   // the outer build, then the one asked for
 
-    EXPECT_EQ(live_texture_names(), before);
-    for (const std::vector<GLuint>* names : {&r->xy_names, &r->xz_names, &r->yz_names})
-        for (GLuint name : *names)
-            EXPECT_TRUE(glIsTexture(name)) << name;
+    const auto after = stack_texels(*r);
+    ASSERT_EQ(after.size(), reference.size());
+    int changed = 0;
+    for (std::size_t i = 0; i < after.size(); ++i)
+        changed += after[i] != reference[i];
+    EXPECT_EQ(changed, 0) << "of " << after.size() << " slices";
+    EXPECT_EQ(live_texture_names(), names_before);
 }
