@@ -43,9 +43,16 @@ int running_count = 0;
 // It keeps the "Cancel" button that QProgressDialog makes for itself:
 // setCancelButton() would add a second Escape shortcut beside the first
 // one, and a key that two shortcuts claim activates neither.
+//
+// It offers its title and its close button only. Minimised, it would take
+// with it, under a window manager, the main window it belongs to, for the
+// rest of the work: minimised anyway (from the window manager's own menu),
+// it is shown again at once.
 class WorkBox : public QProgressDialog {
 public:
-    explicit WorkBox(QWidget* parent) : QProgressDialog(parent)
+    explicit WorkBox(QWidget* parent)
+        : QProgressDialog(parent,
+                          Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     {
         setCancelButtonText(QStringLiteral("Cancel"));
         // Made by name in QProgressDialog: undone by name.
@@ -58,6 +65,16 @@ protected:
     {
         event->ignore();
         emit canceled();
+    }
+    void changeEvent(QEvent* event) override
+    {
+        QProgressDialog::changeEvent(event);
+        if (event->type() == QEvent::WindowStateChange && isMinimized()) {
+            setWindowState(windowState() & ~Qt::WindowMinimized);
+            show();
+            raise();
+            activateWindow();
+        }
     }
     // Escape, when no shortcut took it first.
     void reject() override { emit canceled(); }

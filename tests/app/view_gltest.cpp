@@ -317,9 +317,20 @@ TEST_F(View, CoreHooksShowModalDialogs)
         EXPECT_TRUE(dialog->isModal());
         ASSERT_NE(dialog->findChild<QPushButton*>(), nullptr);
         EXPECT_EQ(dialog->findChild<QPushButton*>()->text(), QStringLiteral("Cancel"));
+        // A title and a close button, no minimise or maximise button; and
+        // minimised anyway, it is back at once.
+        const Qt::WindowFlags flags = dialog->windowFlags();
+        EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint) && flags.testFlag(Qt::WindowTitleHint)
+                    && flags.testFlag(Qt::WindowCloseButtonHint))
+            << flags;
+        EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)) << flags;
+        dialog->showMinimized();
+        EXPECT_FALSE(progress->step(2));
+        EXPECT_FALSE(dialog->isMinimized());
+        EXPECT_TRUE(dialog->isVisible());
         // "Cancel" ends the work at its next step; the box stays until then.
         dialog->findChild<QPushButton*>()->click();
-        EXPECT_TRUE(progress->step(2));
+        EXPECT_TRUE(progress->step(3));
         EXPECT_TRUE(dialog->isVisible());
     }
 
