@@ -3,7 +3,9 @@
 #include <chrono>
 #include <climits>
 #include <future>
+#include <memory>
 #include <thread>
+#include <utility>
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -22,17 +24,34 @@ int WorkProgress::show_after_ms = 200;
 
 namespace {
 
+// A stage of the work. One kept past the end of its work (its owner let
+// the work go first) steps nothing.
 class StageSink : public ProgressSink {
 public:
-    StageSink(WorkProgress* work, const QString& label, int total, bool cancellable) : work_(work)
+    StageSink(std::weak_ptr<WorkProgress*> work, const QString& label, int total, bool cancellable)
+        : work_(std::move(work))
     {
-        work_->begin_stage(label, total, cancellable);
+        if (WorkProgress* w = get())
+            w->begin_stage(label, total, cancellable);
     }
-    bool step(int value) override { return work_->step(value); }
-    void long_step_ahead(int ms) override { work_->long_step_ahead(ms); }
+    bool step(int value) override
+    {
+        WorkProgress* w = get();
+        return w && w->step(value);
+    }
+    void long_step_ahead(int ms) override
+    {
+        if (WorkProgress* w = get())
+            w->long_step_ahead(ms);
+    }
 
 private:
-    WorkProgress* work_;
+    std::weak_ptr<WorkProgress*> work_;
+    WorkProgress* get() const
+    {
+        const std::shared_ptr<WorkProgress*> w = work_.lock();
+        return w ? *w : nullptr;
+    }
 };
 
 int running_count = 0;
@@ -89,10 +108,10 @@ WorkProgress::WorkProgress(QWidget* owner, Warnings warnings)
     clock_.start();
     replaced_ = core_hooks();
     core_hooks().progress_dialog = [this](const QString& label, int total) -> std::unique_ptr<ProgressSink> {
-        return std::make_unique<StageSink>(this, label, total, true);
+        return std::make_unique<StageSink>(self_, label, total, true);
     };
     core_hooks().progress_stage = [this](const QString& label, int total) -> std::unique_ptr<ProgressSink> {
-        return std::make_unique<StageSink>(this, label, total, false);
+        return std::make_unique<StageSink>(self_, label, total, false);
     };
     core_hooks().warning_box = [this](const QString& caption, const QString& text) {
         if (warnings_ == Warnings::Shown)
@@ -105,6 +124,7 @@ WorkProgress::WorkProgress(QWidget* owner, Warnings warnings)
 
 WorkProgress::~WorkProgress()
 {
+    self_.reset();
     core_hooks().progress_dialog = replaced_.progress_dialog;
     core_hooks().progress_stage = replaced_.progress_stage;
     core_hooks().warning_box = replaced_.warning_box;

@@ -109,6 +109,9 @@ private:
     bool cancellable_ = true;
     bool cancel_requested_ = false;   // this stage's "Cancel" was pressed
     QString end_caption_, end_text_;  // the warning for the end, if any
+    // What the stages hold of the work: gone with it, so that a stage kept
+    // longer steps nothing.
+    std::shared_ptr<WorkProgress*> self_ = std::make_shared<WorkProgress*>(this);
 
     void hold_pictures();
     void release_pictures();

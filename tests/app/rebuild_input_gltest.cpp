@@ -72,6 +72,15 @@ const RebuildCase kCases[] = {
     {"MainWindowCloseInsideUndo", Control::Undo, BoxInput::Close, Then::CloseMainWindow},
 };
 
+// The names the three stacks hold (0 marks a slice without image).
+int names_held(const QtGLWidget* v)
+{
+    int held = 0;
+    for (const std::vector<GLuint>* names : {&v->renderer.xy_names, &v->renderer.xz_names, &v->renderer.yz_names})
+        held += int(names->size() - std::size_t(std::count(names->begin(), names->end(), 0u)));
+    return held;
+}
+
 bool any_slice_without_image(const QtGLWidget* v)
 {
     for (const std::vector<GLuint>* names : {&v->renderer.xy_names, &v->renderer.xz_names, &v->renderer.yz_names})
@@ -154,7 +163,8 @@ TEST_P(InputDuringRebuild, ReachesNoWindowButTheBox)
         window->render1_event();
     ASSERT_FALSE(any_slice_without_image(view));
     ASSERT_TRUE(view->make_gl_current());
-    const int names_before = live_texture_names();
+    // Names alive besides the stacks' (the slice views' own, for one).
+    const int names_besides = live_texture_names() - names_held(view);
     view->doneCurrent();
 
     QSignalSpy reloads(reload, &QPushButton::clicked);
@@ -225,7 +235,7 @@ TEST_P(InputDuringRebuild, ReachesNoWindowButTheBox)
     ASSERT_TRUE(view->make_gl_current());
     const int names_after = live_texture_names();
     view->doneCurrent();
-    EXPECT_LE(names_after, names_before) << "texture names alive that no stack holds";
+    EXPECT_EQ(names_after, names_besides + names_held(view)) << "texture names alive that no stack holds";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, InputDuringRebuild, ::testing::ValuesIn(kCases),

@@ -1,6 +1,7 @@
 // The 3D view's redraw cycle, input and drops, counted with the renderer's
 // frame counter.
 #include <memory>
+#include <vector>
 
 #include <QApplication>
 #include <QMessageBox>
@@ -350,4 +351,32 @@ TEST_F(View, CoreHooksShowModalDialogs)
     EXPECT_EQ(title, QStringLiteral("WARNING"));
     EXPECT_EQ(text, QStringLiteral("No volume loaded. \n"));
     EXPECT_EQ(icon, int(QMessageBox::Warning));
+}
+
+// A progress dialog opened outside any work is work of its own; one opened
+// while it runs is a stage of it. A stage its caller keeps past that work's
+// end steps nothing (it held the finished work and stepped freed memory).
+TEST_F(View, StageKeptPastItsWorkStepsNothing)
+{
+    const int saved_delay = WorkProgress::show_after_ms;
+    WorkProgress::show_after_ms = 0;
+    const auto progress_dialogs = [] {
+        std::vector<QProgressDialog*> found;
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* d = qobject_cast<QProgressDialog*>(w))
+                found.push_back(d);
+        return found;
+    };
+    auto outer = open_progress_dialog(QStringLiteral("Loading RAW Volume..."), 10);
+    auto inner = open_progress_dialog(QStringLiteral("Creating 2D Texture maps..."), 4);
+    EXPECT_FALSE(inner->step(1));
+    ASSERT_EQ(progress_dialogs().size(), 1u);
+    EXPECT_EQ(progress_dialogs().front()->labelText(), QStringLiteral("Creating 2D Texture maps..."));
+    outer.reset();
+    EXPECT_TRUE(progress_dialogs().empty());
+    EXPECT_FALSE(inner->step(2));
+    inner->long_step_ahead(1000);
+    EXPECT_TRUE(progress_dialogs().empty());
+    inner.reset();
+    WorkProgress::show_after_ms = saved_delay;
 }
