@@ -1,5 +1,6 @@
 #include "VolIO.h"
 
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -25,14 +26,19 @@ namespace {
 
 // Reads an integer as "%i" would (sign, 0x and leading-0 prefixes), clamping
 // out-of-range values so that a huge side fails validation instead of
-// wrapping. Returns false when no number is there.
-bool parse_int(const char*& p, int* out)
+// wrapping; *written gets the number as the text writes it, so that a
+// message can show what the file says. Returns false when no number is there.
+bool parse_int(const char*& p, int* out, std::string* written)
 {
     char* end = nullptr;
     errno = 0;
     const long long v = std::strtoll(p, &end, 0);
     if (end == p)
         return false;
+    const char* start = p;
+    while (start < end && std::isspace(static_cast<unsigned char>(*start)))
+        ++start;
+    written->assign(start, std::size_t(end - start));
     p = end;
     if (v > INT_MAX)
         *out = INT_MAX;
@@ -223,16 +229,17 @@ bool RawHeader::read(const std::string& name)
         switch (line[0]) {
         case 'R':
             channels = 1;
+            channels_text.clear();
             if (starts_with(p, "Resolution:")) {
                 p += std::strlen("Resolution:");
-                if (parse_int(p, &resx) && parse_int(p, &resy))
-                    parse_int(p, &resz);
+                if (parse_int(p, &resx, &resolution_text[0]) && parse_int(p, &resy, &resolution_text[1]))
+                    parse_int(p, &resz, &resolution_text[2]);
             }
             break;
         case 'C':
             if (starts_with(p, "Channels:")) {
                 p += std::strlen("Channels:");
-                parse_int(p, &channels);
+                parse_int(p, &channels, &channels_text);
             }
             break;
         case 'S':

@@ -49,6 +49,13 @@ QString raw_data_path(const QString& header)
     return lower;
 }
 
+// A header number for a message: as the header writes it, since the value
+// read is clamped to int; the value itself when no text was kept.
+QString as_written(const std::string& text, int value)
+{
+    return text.empty() ? QString::number(value) : QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
 // Reads n bytes at offset from fd, whatever the file position; false on a
 // failed or short read. Threads may read one descriptor at once.
 bool read_at(int fd, unsigned char* out, std::size_t n, std::int64_t offset)
@@ -172,16 +179,17 @@ bool VolIO::load_RAW(const QString& path, int mode)
     const int limit = max_3d_texture_size();
     for (int side : res)
         if (side < 0 || side > limit) {
-            std::printf("ERROR: RAW resolution %d %d %d is outside 1..%d\n", res[0], res[1], res[2], limit);
-            return fail(QString("RAW resolution %1 %2 %3 in %4 is outside 1..%5")
-                            .arg(res[0]).arg(res[1]).arg(res[2]).arg(header_name).arg(limit));
+            const QString sides = as_written(header.resolution_text[0], res[0]) + " "
+                                  + as_written(header.resolution_text[1], res[1]) + " "
+                                  + as_written(header.resolution_text[2], res[2]);
+            std::printf("ERROR: RAW resolution %s is outside 1..%d\n", sides.toLatin1().constData(), limit);
+            return fail(QString("RAW resolution %1 in %2 is outside 1..%3").arg(sides, header_name).arg(limit));
         }
     const int bpv = RawHeader::bytes_per_voxel(header.channels);
     if (bpv == 0) {
-        std::printf("ERROR: RAW header gives %d channels; 1, 4 or 6 are read\n", header.channels);
-        return fail(QString("RAW header %1 gives %2 channels; 1, 4 or 6 are read")
-                        .arg(header_name)
-                        .arg(header.channels));
+        const QString channels = as_written(header.channels_text, header.channels);
+        std::printf("ERROR: RAW header gives %s channels; 1, 4 or 6 are read\n", channels.toLatin1().constData());
+        return fail(QString("RAW header %1 gives %2 channels; 1, 4 or 6 are read").arg(header_name, channels));
     }
 
     Volume loaded;

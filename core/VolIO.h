@@ -61,6 +61,11 @@ public:
     int resx = 0, resy = 0, resz = 0;
     int channels = 0;
     float scale = 1.0f;
+    // The numbers behind resx, resy, resz and channels as the header writes
+    // them ("4294967296", "0x10"), for messages: the values above are
+    // clamped to int. Empty for a value no line has set.
+    std::string resolution_text[3];
+    std::string channels_text;
 
     // File names are in the local 8-bit encoding (QFile::encodeName).
     // Prints the missing-file message and returns false when the header

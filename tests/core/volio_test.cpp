@@ -403,7 +403,7 @@ TEST_F(VolIOTest, MalformedFilesLeaveTheVolumeUnchanged)
         {"side above a hooked limit", "Resolution: 600 1 1\n", 0, EXACT, 1,
           "RAW resolution 600 1 1 in %1.dat is outside 1..512", CHANNEL_RGBA, 512},
         {"overflowing side", "Resolution: 99999999999999999999 4 4\n", 0, TINY, 1,
-          "RAW resolution 2147483647 4 4 in %1.dat is outside 1..2048"},
+          "RAW resolution 99999999999999999999 4 4 in %1.dat is outside 1..2048"},
         {"three channels", "Resolution: 4 4 4\nChannels: 3\n", 0, EXACT, 3,
           "RAW header %1.dat gives 3 channels; 1, 4 or 6 are read"},
         {"zero channels", "Resolution: 4 4 4\nChannels: 0\n", 0, EXACT, 1,
@@ -473,6 +473,33 @@ TEST_F(VolIOTest, MalformedFilesLeaveTheVolumeUnchanged)
     EXPECT_EQ(io.last_error, "good.raw is a data file, not a .dat header");
     EXPECT_TRUE(io.load_RAW(qpath("good.dat"), CHANNEL_RGBA));
     EXPECT_TRUE(io.last_error.isEmpty());
+}
+
+// A refusal shows each number as the header writes it: the values are
+// clamped to int for the check, and the clamped value is not in the file.
+TEST_F(VolIOTest, RefusalsShowTheHeaderNumbersAsWritten)
+{
+    const struct Case {
+        const char* header;
+        const char* reason;
+    } cases[] = {
+        {"Resolution: 4294967296 1 1\n", "RAW resolution 4294967296 1 1 in h.dat is outside 1..2048"},
+        {"Resolution: 1 123456789012345678901234567890 1\n",
+         "RAW resolution 1 123456789012345678901234567890 1 in h.dat is outside 1..2048"},
+        {"Resolution: 1 1 -9223372036854775809\n", "RAW resolution 1 1 -9223372036854775809 in h.dat is outside 1..2048"},
+        {"Resolution:\t0x1000 +7 010\n", "RAW resolution 0x1000 +7 010 in h.dat is outside 1..2048"},
+        {"Resolution: 2147483647 1 1\n", "RAW resolution 2147483647 1 1 in h.dat is outside 1..2048"},
+        {"Resolution: 4 1 3000\nResolution: 5\n", "RAW resolution 5 1 3000 in h.dat is outside 1..2048"},
+        {"Resolution: 4 4 4\nChannels: 4294967296\n", "RAW header h.dat gives 4294967296 channels; 1, 4 or 6 are read"},
+        {"Resolution: 4 4 4\nChannels: -4294967296\n", "RAW header h.dat gives -4294967296 channels; 1, 4 or 6 are read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header);
+        ASSERT_TRUE(write_file(path("h.dat"), c.header));
+        ASSERT_TRUE(write_file(path("h.raw"), std::string(64, '\x40')));
+        EXPECT_FALSE(io.load_RAW(qpath("h.dat"), CHANNEL_RGBA));
+        EXPECT_EQ(io.last_error, c.reason);
+    }
 }
 
 TEST_F(VolIOTest, CancelKeepsTheSlicesReadSoFar)
