@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QFileDialog>
 #include <QStatusBar>
+#include <QStringList>
 
 #include "Chooser.h"
 #include "CoreHooks.h"
@@ -59,20 +60,27 @@ void start_copies(QtGLWidget* v, const std::function<void(Volume&, const Volume&
 }
 
 // Waits for the copies; then the load's work is over and its dialog goes.
-// A copy that memory did not allow leaves that command nothing to do: the
-// window says so, in a box once the load is over.
+// What the loader could not read (a slice left empty) and a copy that
+// memory did not allow (that command has nothing to do) are said in the
+// status bar and in one box once the load is over.
 void finish_copies(QtGLWidget* v, QStatusBar* status, WorkProgress& progress)
 {
     progress.finish_background(kKeepingCopies);
     progress.end();
+    QStringList said;
+    if (!v->volio.last_warning.isEmpty())
+        said << v->volio.last_warning;
     const bool reload = v->loaded.has_voxels(), undo = v->backup.has_voxels();
-    if (reload && undo)
+    if (!reload || !undo)
+        said << QString(reload ? "Undo is" : undo ? "Reload is" : "Undo and Reload are")
+                    + " not available for this volume: there is not enough memory for "
+                    + (reload || undo ? "its copy." : "their copies.");
+    if (said.isEmpty())
         return;
-    const QString what = QString(reload ? "Undo is" : undo ? "Reload is" : "Undo and Reload are")
-                         + " not available for this volume: there is not enough memory for "
-                         + (reload || undo ? "its copy." : "their copies.");
-    status->showMessage(what, reading_time_ms(what));
-    progress.warn_at_end("WARNING", what);
+    const QString line = said.join(' ');
+    status->showMessage(line, reading_time_ms(line));
+    for (const QString& what : said)
+        progress.warn_at_end("WARNING", what);
 }
 } // namespace
 

@@ -144,8 +144,13 @@ bool WorkProgress::running()
 
 void WorkProgress::warn_at_end(const QString& caption, const QString& text)
 {
-    end_caption_ = caption;
-    end_text_ = text;
+    // One box at the end says everything the work had to say, in order.
+    if (end_text_.isEmpty()) {
+        end_caption_ = caption;
+        end_text_ = text;
+    } else {
+        end_text_ += "\n\n" + text;
+    }
 }
 
 void WorkProgress::warn(const QString& caption, const QString& text)

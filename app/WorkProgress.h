@@ -82,7 +82,8 @@ public:
     void finish_background(const QString& label);
 
     // A warning of the work's own, shown whatever `Warnings` says, once the
-    // work is over and input is let through again (when this goes).
+    // work is over and input is let through again (when this goes). Several
+    // are said in one box, in the order given, under the first caption.
     void warn_at_end(const QString& caption, const QString& text);
 
     // The work is over, or it failed: the dialog goes and does not

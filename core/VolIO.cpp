@@ -154,6 +154,7 @@ QString shown_file_name(const QString& path)
 bool VolIO::load_RAW(const QString& path, int mode)
 {
     last_error.clear();
+    last_warning.clear();
     if (!volume)
         return fail("there is no volume to load into");
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include <QDir>
 #include <QFile>
@@ -87,6 +88,7 @@ void store_slice(const QImage& image, Volume& v, int z, int mode)
 bool VolIO::load_image_stack(const QString& directory, int mode)
 {
     last_error.clear();
+    last_warning.clear();
     if (!volume)
         return fail("there is no volume to load into");
 
@@ -136,6 +138,9 @@ bool VolIO::load_image_stack(const QString& directory, int mode)
 
     // Slices are decoded and stored in batches, each slice by one thread;
     // the dialog is stepped and polled for every slice before its batch.
+    // A slice that cannot be read is left empty and the load goes on; each
+    // thread marks its own slices, so the one named is the same every run.
+    std::vector<char> unread(std::size_t(depth), 0);
     {
         auto progress = open_progress_dialog("Loading PNG/BMP Volume...", count);
         const int batch = 2 * omp_get_max_threads();
@@ -155,6 +160,7 @@ bool VolIO::load_image_stack(const QString& directory, int mode)
 #pragma omp critical(lumigrain_slice_warning)
                     std::printf("WARNING: could not read slice %d from %s; it is left empty\n", i,
                                 QFile::encodeName(path).constData());
+                    unread[std::size_t(i)] = 1;
                     continue;
                 }
                 store_slice(image, loaded, i, mode);
@@ -163,6 +169,18 @@ bool VolIO::load_image_stack(const QString& directory, int mode)
                 break;   // cancelled
             done = end;
         }
+    }
+
+    // Named by the slice the views show it at: the first one the load came to.
+    const auto first_unread = std::find(unread.begin(), unread.end(), 1);
+    if (first_unread != unread.end()) {
+        const int slice = int(first_unread - unread.begin());
+        const int unread_count = int(std::count(unread.begin(), unread.end(), 1));
+        last_warning = QString("%1 (slice %2) could not be read and is left empty; %3 slice%4 in all")
+                           .arg(shown_file_name(directory + entries.at(count - 1 - slice)))
+                           .arg(slice)
+                           .arg(unread_count)
+                           .arg(unread_count == 1 ? "" : "s");
     }
 
     volume->swap(loaded);

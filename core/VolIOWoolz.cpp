@@ -143,6 +143,7 @@ bool VolIO::load_WLZ(const QString& path, int mode)
 {
     std::printf("Loading WLZ volume...\n");
     last_error.clear();
+    last_warning.clear();
     if (!volume)
         return fail("there is no volume to load into");
     ObjectGuard read;

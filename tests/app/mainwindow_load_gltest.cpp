@@ -459,3 +459,66 @@ TEST_F(MainWindowLoad, CopiesThatMemoryDoesNotAllowAreReported)
         }
     }
 }
+
+// A later slice file that cannot be read leaves its slice empty, and the
+// load goes on; once it is over (its progress box, shown at once here, gone)
+// the status bar and one warning box name the file, its slice and the
+// count, together with anything else the load had to say.
+TEST_F(MainWindowLoad, UnreadableLaterSliceIsNamedOnceTheLoadIsOver)
+{
+    const ProgressBoxDelay at_once(0);
+    const QString folder = dir.path() + "/slices";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (int i = 0; i < 5; ++i) {
+        QImage image(10, 8, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        ASSERT_TRUE(image.save(QString("%1/s%2.png").arg(folder).arg(i), "PNG"));
+    }
+    ASSERT_TRUE(write_file((folder + "/s1.png").toStdString(), std::string("not a png")));   // slice 3
+    const QString unread = "s1.png (slice 3) could not be read and is left empty; 1 slice in all";
+    const QString undo = "Undo is not available for this volume: there is not enough memory for its copy.";
+
+    const struct Case {
+        const char* what;
+        bool backup_fails;
+        QString status;
+        QString box;
+    } cases[] = {
+        {"the slice alone", false, unread, "WARNING: " + unread},
+        {"and the copy for Undo", true, unread + " " + undo, "WARNING: " + unread + "\n\n" + undo},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        delete window;
+        window = nullptr;
+        open_window();
+        QtGLWidget* v = window->view();
+        window->copy_volume = [v, fails = c.backup_fails](Volume& to, const Volume& from) {
+            to = from;
+            if (fails && &to == &v->backup)
+                to.release();   // as a copy whose block could not be had
+        };
+        StatusLog log(window->status);
+        ModalDriver driver;
+        menu_load_folder(driver, folder);
+        ASSERT_TRUE(wait_until([&] { return QApplication::activeModalWidget() == nullptr; }));
+        EXPECT_EQ(driver.boxes, (std::vector<QString>{c.box}));
+        EXPECT_EQ(driver.progress_with_box, 0);
+        ASSERT_FALSE(log.messages.empty());
+        EXPECT_EQ(log.messages.back(), c.status);
+
+        const Volume& w = v->working;
+        EXPECT_EQ(w.depth, 5);
+        EXPECT_EQ(voxel(w, 0, 0, 2), (Rgba{255, 255, 255, 255}));
+        EXPECT_EQ(voxel(w, 0, 0, 3), (Rgba{0, 0, 0, 0}));
+        EXPECT_EQ(voxel(w, 0, 0, 4), (Rgba{255, 255, 255, 255}));
+    }
+
+    // A load that reads everything says nothing of the folder before it.
+    window->copy_volume = [](Volume& to, const Volume& from) { to = from; };
+    StatusLog log(window->status);
+    ModalDriver driver;
+    menu_load_raw(driver, small_header);
+    EXPECT_TRUE(driver.boxes.empty());
+    EXPECT_EQ(log.messages.back(), "Ready");
+}

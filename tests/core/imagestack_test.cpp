@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -209,6 +210,60 @@ TEST_F(ImageStack, UnreadableLaterSliceIsSkipped)
     EXPECT_EQ(voxel(volume, 0, 0, 1), (Rgba{0, 0, 0, 0}));
     EXPECT_EQ(voxel(volume, 0, 0, 2), (Rgba{255, 255, 255, 255}));
     EXPECT_TRUE(hooks.warnings.empty());
+}
+
+// A later file that cannot be read leaves its slice empty and the load goes
+// on; the load then says which file, at which slice of the volume (the last
+// file by name is slice 0), and how many in all. The slice named is the
+// first one the load came to, the lowest.
+TEST_F(ImageStack, UnreadableLaterSlicesAreNamedWithTheirSliceAndCount)
+{
+    const struct Case {
+        const char* what;
+        std::vector<int> bad;   // file numbers that are not PNG images
+        QString warning;
+    } cases[] = {
+        {"one", {50}, "slice_050.png (slice 49) could not be read and is left empty; 1 slice in all"},
+        {"three", {20, 50, 70}, "slice_070.png (slice 29) could not be read and is left empty; 3 slices in all"},
+    };
+    const auto colour = [](int file) { return QColor(file, 255 - file, 7); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SliceFolder slices;
+        for (int file = 0; file < 100; ++file) {
+            const QString name = QString("slice_%1.png").arg(file, 3, 10, QChar('0'));
+            if (std::find(c.bad.begin(), c.bad.end(), file) == c.bad.end()) {
+                slices.write(name, 4, 4, colour(file));
+                continue;
+            }
+            QFile bad(slices.dir.path() + "/" + name);
+            ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+            if (file != 20)   // slice_020.png stays empty
+                bad.write("not a PNG image");
+        }
+        ASSERT_TRUE(io.load_image_stack(slices.path(), CHANNEL_RGBA));   // a new block: zero where unread
+        EXPECT_TRUE(io.last_error.isEmpty());
+        EXPECT_EQ(io.last_warning, c.warning);
+        EXPECT_TRUE(hooks.warnings.empty());   // the window shows it, once the load is over
+        ASSERT_EQ(volume.depth, 100);
+        for (int z = 0; z < 100; ++z) {
+            const int file = 99 - z;
+            if (std::find(c.bad.begin(), c.bad.end(), file) == c.bad.end()) {
+                const QColor f = colour(file);
+                const int grey = (5 * f.blue() + 16 * f.green() + 11 * f.red()) >> 5;
+                EXPECT_EQ(voxel(volume, 3, 3, z), (Rgba{f.red(), f.green(), f.blue(), grey})) << "slice " << z;
+                continue;
+            }
+            const unsigned char* slice = volume.voxels + 4 * volume.index64(0, 0, z);
+            const std::size_t bytes = std::size_t(4) * volume.texwidth * volume.texheight;
+            EXPECT_EQ(std::count(slice, slice + bytes, 0), std::ptrdiff_t(bytes)) << "slice " << z;
+        }
+    }
+
+    // The next load that reads every slice has nothing to say.
+    folder.write("a.png", 4, 4, QColor(1, 2, 3));
+    ASSERT_TRUE(io.load_image_stack(folder.path(), CHANNEL_RGBA));
+    EXPECT_TRUE(io.last_warning.isEmpty());
 }
 
 TEST_F(ImageStack, SlicesBeyondTheTextureDepthAreIgnored)
