@@ -110,15 +110,18 @@ bool QtGLWidget::make_gl_current()
     return true;
 }
 
-// The 2D stacks are built under progress dialogs, one a pass: outside a
-// load they are the stages of one box of their own, which holds the
-// program from the first pass to the last.
+// The 2D stacks are built under progress dialogs, one a pass, and the 3D
+// texture in a stage stepped a piece at a time: outside a load these are
+// the stages of one box of their own, which holds the program from the
+// first to the last.
 void QtGLWidget::rebuild_textures()
 {
     if (!make_gl_current())
         return;
     std::optional<WorkProgress> held;
-    if (renderer.render_mode == RENDER_2D_TEXTURES && working.has_voxels() && !WorkProgress::running())
+    const int mode = renderer.render_mode;
+    const bool stepped = mode == RENDER_2D_TEXTURES || mode == 2 || mode == 3;
+    if (stepped && working.has_voxels() && !WorkProgress::running())
         held.emplace(this);
     renderer.load_textures();
 }

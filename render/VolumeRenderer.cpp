@@ -78,11 +78,12 @@ void VolumeRenderer::init()
 void VolumeRenderer::load_gl_procs()
 {
     tex_image_3d = reinterpret_cast<PFNGLTEXIMAGE3DPROC>(gl_proc_address("glTexImage3D"));
+    tex_sub_image_3d = reinterpret_cast<PFNGLTEXSUBIMAGE3DPROC>(gl_proc_address("glTexSubImage3D"));
     blend_color = reinterpret_cast<PFNGLBLENDCOLORPROC>(gl_proc_address("glBlendColor"));
     if (!blend_color)
         blend_color = reinterpret_cast<PFNGLBLENDCOLORPROC>(gl_proc_address("glBlendColorEXT"));
     blend_equation = reinterpret_cast<PFNGLBLENDEQUATIONEXTPROC>(gl_proc_address("glBlendEquationEXT"));
-    if (!tex_image_3d || !blend_color || !blend_equation)
+    if (!tex_image_3d || !tex_sub_image_3d || !blend_color || !blend_equation)
         fatal_exit(1);
 }
 

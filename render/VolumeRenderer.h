@@ -111,6 +111,7 @@ public:
 
     // Entry points fetched by load_gl_procs.
     PFNGLTEXIMAGE3DPROC tex_image_3d = nullptr;
+    PFNGLTEXSUBIMAGE3DPROC tex_sub_image_3d = nullptr;
     PFNGLBLENDCOLORPROC blend_color = nullptr;
     PFNGLBLENDEQUATIONEXTPROC blend_equation = nullptr;
 

@@ -13,6 +13,7 @@
 #include <GL/glu.h>
 
 #include "CoreHooks.h"
+#include "Texture3DFill.h"
 #include "TextureStacks.h"
 #include "Volume.h"
 
@@ -67,24 +68,32 @@ void VolumeRenderer::build_3d_texture()
     glGetTexLevelParameteriv(GL_PROXY_TEXTURE_3D, 0, GL_TEXTURE_WIDTH, &proxy_width);
     if (proxy_width == 0)
         fits = false;
-    // One call fills the texture, with nothing polled meanwhile: in a
-    // software renderer new texture storage is filled at no less than about
-    // 256 MB/s (a busy machine), seconds for a large volume. A load's
-    // progress dialog due by the end of it is put on screen before it.
-    auto progress = open_progress_stage(QStringLiteral("Loading 3D Texture map..."), 1);
-    progress->long_step_ahead(int(volume->byte_count() * 1000 / (std::size_t(256) << 20)));
+    // A volume of one piece is uploaded with its storage. A larger one gets
+    // its storage first, then its voxels a piece at a time, a step each.
+    // The storage call cannot be split: a software renderer clears new
+    // texture memory at no less than about 256 MB/s (a busy machine), a
+    // second or more for a large volume. A load's progress dialog due by
+    // the end of it is put on screen before it.
+    const std::vector<Texture3DPiece> pieces = texture_3d_pieces(W, H, D, texture_3d_piece_bytes);
+    const bool one_call = pieces.size() <= 1;
+    const unsigned char* with_storage = one_call ? volume->voxels : nullptr;
+    auto progress = open_progress_stage(QStringLiteral("Loading 3D Texture map..."), int(pieces.size()));
+    const std::size_t storage_bytes = one_call || fits ? volume->byte_count() : volume->byte_count() / 4;
+    progress->long_step_ahead(int(storage_bytes * 1000 / (std::size_t(256) << 20)));
     if (fits) {
-        tex_image_3d(GL_TEXTURE_3D, 0, GL_RGBA8, W, H, D, 0, GL_RGBA, GL_UNSIGNED_BYTE, volume->voxels);
+        tex_image_3d(GL_TEXTURE_3D, 0, GL_RGBA8, W, H, D, 0, GL_RGBA, GL_UNSIGNED_BYTE, with_storage);
         fits = glGetError() != GL_OUT_OF_MEMORY;
     }
     if (!fits) {
         std::printf("3D texture %d x %d x %d does not fit uncompressed: using a compressed texture\n", W, H, D);
         std::fflush(stdout);
-        tex_image_3d(GL_TEXTURE_3D, 0, GL_COMPRESSED_RGBA_ARB, W, H, D, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     volume->voxels);
+        tex_image_3d(GL_TEXTURE_3D, 0, GL_COMPRESSED_RGBA_ARB, W, H, D, 0, GL_RGBA, GL_UNSIGNED_BYTE, with_storage);
     }
     texture_3d_format = fits ? GL_RGBA8 : GL_COMPRESSED_RGBA_ARB;
-    progress->step(1);
+    if (one_call)
+        progress->step(1);
+    else
+        fill_texture_3d(tex_sub_image_3d, W, H, volume->voxels, pieces, *progress);
 }
 
 void VolumeRenderer::release_textures()
