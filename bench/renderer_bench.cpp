@@ -29,6 +29,7 @@
 
 #include <GL/gl.h>
 
+#include "BenchDisplay.h"
 #include "SyntheticVolumes.h"
 #include "Volume.h"
 #include "VolumeRenderer.h"
@@ -307,28 +308,11 @@ BENCHMARK(BM_BrickFrame)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Runs this program again under xvfb-run when there is no display.
-void ensure_display(int argc, char** argv)
-{
-    if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("LUMIGRAIN_BENCH_XVFB"))
-        return;
-    setenv("LUMIGRAIN_BENCH_XVFB", "1", 1);
-    std::vector<char*> args;
-    static char xvfb[] = "xvfb-run", auto_num[] = "-a";
-    args.push_back(xvfb);
-    args.push_back(auto_num);
-    for (int i = 0; i < argc; ++i)
-        args.push_back(argv[i]);
-    args.push_back(nullptr);
-    std::fflush(stdout);
-    execvp(args[0], args.data());
-    std::fprintf(stderr, "renderer_bench: no display and no xvfb-run\n");
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    ensure_display(argc, argv);
+    ensure_display(argc, argv, "renderer_bench");
     benchmark::Initialize(&argc, argv);
 
     tune_allocator_for_large_buffers();

@@ -28,6 +28,7 @@
 #include <map>
 #include <benchmark/benchmark.h>
 
+#include "BenchDisplay.h"
 #include "WorkProgress.h"
 
 #include "QtGLObjectWindow.h"
@@ -260,25 +261,6 @@ void BM_LoadStages(benchmark::State& state)
 }
 BENCHMARK(BM_LoadStages)->Arg(1)->ArgName("big")->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void ensure_display(int argc, char** argv)
-{
-    if (std::getenv("DISPLAY") || std::getenv("LUMIGRAIN_BENCH_XVFB"))
-        return;
-    setenv("LUMIGRAIN_BENCH_XVFB", "1", 1);
-    std::vector<char*> args;
-    static char xvfb[] = "xvfb-run", auto_num[] = "-a", screen_opt[] = "-s", screen[] = "-screen 0 1600x1200x24";
-    args.push_back(xvfb);
-    args.push_back(auto_num);
-    args.push_back(screen_opt);
-    args.push_back(screen);
-    for (int i = 0; i < argc; ++i)
-        args.push_back(argv[i]);
-    args.push_back(nullptr);
-    std::fflush(stdout);
-    execvp(args[0], args.data());
-    std::fprintf(stderr, "view_drag_bench: no display and no xvfb-run\n");
-}
-
 bool write_volume(const QString& path, SyntheticKind kind, int w, int h, int d, int channels)
 {
     if (QFile::exists(path))
@@ -291,7 +273,7 @@ bool write_volume(const QString& path, SyntheticKind kind, int w, int h, int d, 
 
 int main(int argc, char** argv)
 {
-    ensure_display(argc, argv);
+    ensure_display(argc, argv, "view_drag_bench");
     benchmark::Initialize(&argc, argv);
     tune_allocator_for_large_buffers();
     set_default_surface_format();
