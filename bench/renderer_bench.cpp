@@ -307,7 +307,6 @@ BENCHMARK(BM_BrickFrame)
     ->ArgNames({"n", "kind"})
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Runs this program again under xvfb-run when there is no display.
 } // namespace
 
 int main(int argc, char** argv)
