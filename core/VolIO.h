@@ -110,8 +110,8 @@ public:
     // without folders ("vol.raw holds 10 bytes; the header needs 64");
     // empty after a load that worked.
     QString last_error;
-    // What a load that worked could not do, for the user ("slice_050.png
-    // (slice 49) could not be read and is left empty; 1 slice in all");
+    // What a load that worked could not do, for the user, in sentences
+    // ("slice_050.png (slice 49) could not be read and is left empty.");
     // empty when there is nothing to say. Every load clears it.
     QString last_warning;
 

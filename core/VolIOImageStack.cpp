@@ -83,6 +83,16 @@ void store_slice(const QImage& image, Volume& v, int z, int mode)
     }
 }
 
+// A slice that could not be read is stored as if every pixel of it read 0:
+// a new block is zero there already, and an overlay's channel is cleared
+// rather than keeping the volume before it.
+void store_unread_slice(Volume& v, int z, int mode)
+{
+    unsigned char* out = v.voxels + 4 * v.index64(0, 0, z);
+    for (std::size_t i = 0, n = std::size_t(v.texwidth) * std::size_t(v.texheight); i < n; ++i, out += 4)
+        store_channel_value(out, mode, 0, 0, 0, 0);
+}
+
 } // namespace
 
 bool VolIO::load_image_stack(const QString& directory, int mode)
@@ -161,6 +171,7 @@ bool VolIO::load_image_stack(const QString& directory, int mode)
                     std::printf("WARNING: could not read slice %d from %s; it is left empty\n", i,
                                 QFile::encodeName(path).constData());
                     unread[std::size_t(i)] = 1;
+                    store_unread_slice(loaded, i, mode);
                     continue;
                 }
                 store_slice(image, loaded, i, mode);
@@ -176,11 +187,14 @@ bool VolIO::load_image_stack(const QString& directory, int mode)
     if (first_unread != unread.end()) {
         const int slice = int(first_unread - unread.begin());
         const int unread_count = int(std::count(unread.begin(), unread.end(), 1));
-        last_warning = QString("%1 (slice %2) could not be read and is left empty; %3 slice%4 in all")
-                           .arg(shown_file_name(directory + entries.at(count - 1 - slice)))
-                           .arg(slice)
-                           .arg(unread_count)
-                           .arg(unread_count == 1 ? "" : "s");
+        const QString first = QString("%1 (slice %2)")
+                                  .arg(shown_file_name(directory + entries.at(count - 1 - slice)))
+                                  .arg(slice);
+        last_warning = unread_count == 1
+                           ? first + " could not be read and is left empty."
+                           : QString("%1 slices could not be read and are left empty; the first is %2.")
+                                 .arg(unread_count)
+                                 .arg(first);
     }
 
     volume->swap(loaded);

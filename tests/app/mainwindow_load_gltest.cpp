@@ -475,7 +475,7 @@ TEST_F(MainWindowLoad, UnreadableLaterSliceIsNamedOnceTheLoadIsOver)
         ASSERT_TRUE(image.save(QString("%1/s%2.png").arg(folder).arg(i), "PNG"));
     }
     ASSERT_TRUE(write_file((folder + "/s1.png").toStdString(), std::string("not a png")));   // slice 3
-    const QString unread = "s1.png (slice 3) could not be read and is left empty; 1 slice in all";
+    const QString unread = "s1.png (slice 3) could not be read and is left empty.";
     const QString undo = "Undo is not available for this volume: there is not enough memory for its copy.";
 
     const struct Case {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "CoreHookCapture.h"
+#include "FileBytes.h"
 #include "VolIO.h"
 #include "VoxelRgba.h"
 
@@ -223,8 +224,8 @@ TEST_F(ImageStack, UnreadableLaterSlicesAreNamedWithTheirSliceAndCount)
         std::vector<int> bad;   // file numbers that are not PNG images
         QString warning;
     } cases[] = {
-        {"one", {50}, "slice_050.png (slice 49) could not be read and is left empty; 1 slice in all"},
-        {"three", {20, 50, 70}, "slice_070.png (slice 29) could not be read and is left empty; 3 slices in all"},
+        {"one", {50}, "slice_050.png (slice 49) could not be read and is left empty."},
+        {"three", {20, 50, 70}, "3 slices could not be read and are left empty; the first is slice_070.png (slice 29)."},
     };
     const auto colour = [](int file) { return QColor(file, 255 - file, 7); };
     for (const Case& c : cases) {
@@ -264,6 +265,42 @@ TEST_F(ImageStack, UnreadableLaterSlicesAreNamedWithTheirSliceAndCount)
     folder.write("a.png", 4, 4, QColor(1, 2, 3));
     ASSERT_TRUE(io.load_image_stack(folder.path(), CHANNEL_RGBA));
     EXPECT_TRUE(io.last_warning.isEmpty());
+}
+
+// An overlay load starts from the volume shown: a slice it cannot read gets
+// 0 in the channel it writes, by that channel's rule, not the old value.
+TEST_F(ImageStack, UnreadSliceOfAnOverlayClearsTheChannelItWrites)
+{
+    const auto make_folder = [](SliceFolder& f, QColor c, int bad) {
+        for (int file = 0; file < 20; ++file) {
+            const QString name = QString("slice_%1.png").arg(file, 3, 10, QChar('0'));
+            if (file == bad)
+                ASSERT_TRUE(write_file_bytes(f.dir.path() + "/" + name, "not a PNG image"));
+            else
+                f.write(name, 8, 8, c);
+        }
+    };
+    SliceFolder colour, overlay;
+    make_folder(colour, QColor(255, 120, 0), -1);      // grey 147
+    make_folder(overlay, QColor(10, 200, 30), 10);     // grey 108; slice 9 unreadable
+    const struct Case {
+        int mode;
+        Rgba unread, read;
+    } cases[] = {
+        {CHANNEL_GREEN, {255, 0, 0, 147}, {255, 108, 0, 147}},
+        {CHANNEL_BLUE, {255, 120, 0, 147}, {255, 120, 108, 147}},
+        {CHANNEL_GREY, {0, 0, 0, 0}, {108, 108, 108, 108}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ASSERT_TRUE(io.load_image_stack(colour.path(), CHANNEL_RGBA));
+        ASSERT_TRUE(io.load_image_stack(overlay.path(), c.mode));
+        EXPECT_EQ(io.last_warning, "slice_010.png (slice 9) could not be read and is left empty.");
+        for (int y : {0, 7})
+            EXPECT_EQ(voxel(volume, y, y, 9), c.unread) << "row " << y;
+        EXPECT_EQ(voxel(volume, 3, 3, 8), c.read);
+        EXPECT_EQ(voxel(volume, 3, 3, 10), c.read);
+    }
 }
 
 TEST_F(ImageStack, SlicesBeyondTheTextureDepthAreIgnored)
