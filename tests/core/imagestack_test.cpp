@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "BmpBytes.h"
 #include "CoreHookCapture.h"
 #include "FileBytes.h"
 #include "VolIO.h"
@@ -267,6 +268,57 @@ TEST_F(ImageStack, UnreadableLaterSlicesAreNamedWithTheirSliceAndCount)
     EXPECT_TRUE(io.last_warning.isEmpty());
 }
 
+// The decoder gives a BMP that ends inside its pixels as a whole picture,
+// the rest from memory: such a file is a slice that cannot be read.
+TEST_F(ImageStack, BmpThatEndsEarlyLeavesItsSliceEmpty)
+{
+    const QByteArray whole = bmp_24(64, 48, QColor(255, 120, 0));
+    const QByteArray rle = bmp_rle(64, 48, false, rle8_fill(64, 48, 200));
+    const struct Case {
+        const char* what;
+        QByteArray slice_007;
+    } cases[] = {
+        {"24-bit, cut to half its bytes", whole.left(whole.size() / 2)},
+        {"RLE8, cut inside its stream", rle.left(rle.size() / 2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SliceFolder slices;
+        for (int file = 0; file < 20; ++file) {
+            const QString name = QString("slice_%1.bmp").arg(file, 3, 10, QChar('0'));
+            ASSERT_TRUE(write_file_bytes(slices.dir.path() + "/" + name, file == 7 ? c.slice_007 : whole));
+        }
+        ASSERT_TRUE(io.load_image_stack(slices.path(), CHANNEL_RGBA));
+        EXPECT_EQ(io.last_warning, "slice_007.bmp (slice 12) could not be read and is left empty.");
+        const unsigned char* slice = volume.voxels + 4 * volume.index64(0, 0, 12);
+        const std::size_t bytes = std::size_t(4) * volume.texwidth * volume.texheight;
+        EXPECT_EQ(std::count(slice, slice + bytes, 0), std::ptrdiff_t(bytes));
+        for (int z : {11, 13})
+            for (int y : {0, 47})
+                EXPECT_EQ(voxel(volume, 63, y, z), (Rgba{255, 120, 0, 147})) << "slice " << z << ", row " << y;
+    }
+}
+
+// Pixels a run-length stream skips are not the file's: they read as black.
+TEST_F(ImageStack, PixelsARunLengthBmpSkipsReadAsBlack)
+{
+    // 4 x 3, bottom row first: two pixels of grey 9 and the row's end; a step
+    // of one pixel right, three pixels; the end of the picture.
+    const QByteArray stream("\x02\x09\x00\x00"
+                            "\x00\x02\x01\x00\x03\x09"
+                            "\x00\x01",
+                            12);
+    ASSERT_TRUE(write_file_bytes(folder.path() + "s.bmp", bmp_rle(4, 3, false, stream)));
+    ASSERT_TRUE(io.load_image_stack(folder.path(), CHANNEL_RGBA));
+    EXPECT_TRUE(io.last_warning.isEmpty());
+    const char* rows[] = {"....", ".###", "##.."};   // top row first; # grey 9
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const int v = rows[y][x] == '#' ? 9 : 0;
+            EXPECT_EQ(voxel(volume, x, y, 0), (Rgba{v, v, v, v})) << x << ", " << y;
+        }
+}
+
 // An overlay load starts from the volume shown: a slice it cannot read gets
 // 0 in the channel it writes, by that channel's rule, not the old value.
 TEST_F(ImageStack, UnreadSliceOfAnOverlayClearsTheChannelItWrites)
@@ -344,6 +396,12 @@ TEST_F(ImageStack, FailuresLeaveTheVolumeUntouched)
     QImage big(40, 4, QImage::Format_RGB32);
     big.fill(Qt::white);
     ASSERT_TRUE(big.save(other_size.path() + "/a.png"));
+    // The first file by name, the one that sets the grid, ends halfway.
+    QTemporaryDir cut_first;
+    const QByteArray whole = bmp_24(64, 48, QColor(255, 120, 0));
+    for (int file = 0; file < 20; ++file)
+        ASSERT_TRUE(write_file_bytes(QString("%1/slice_%2.bmp").arg(cut_first.path()).arg(file, 3, 10, QChar('0')),
+                                     file == 0 ? whole.left(4635) : whole));
 
     struct Case {
         QString dir;
@@ -356,6 +414,8 @@ TEST_F(ImageStack, FailuresLeaveTheVolumeUntouched)
         {folder.path() + "missing/", CHANNEL_RGBA, "No files found in directory. \n",
          "the folder missing does not exist"},
         {unreadable.path() + "/", CHANNEL_RGBA, "Could not open a file. \n", "a.png cannot be read as PNG"},
+        {cut_first.path() + "/", CHANNEL_RGBA, "Could not open a file. \n",
+         "slice_000.bmp ends early: its 4635 bytes stop inside the 64x48 pixels it declares"},
         // A 64-wide grid cannot overlay the 32-wide one.
         {other_size.path() + "/", CHANNEL_GREEN, "", "a 64x32x32 grid cannot be laid over the 32x32x32 volume"},
     };
