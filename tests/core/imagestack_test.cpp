@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -133,23 +132,6 @@ TEST_F(ImageStack, ImagesOfOtherSizesAreReadOnlyInsideThemselves)
     EXPECT_EQ(voxel(volume, 31, 31, 0), (Rgba{255, 255, 255, 255}));
     EXPECT_EQ(voxel(volume, 1, 1, 1), (Rgba{255, 255, 255, 255}));
     EXPECT_EQ(voxel(volume, 2, 0, 1), (Rgba{0, 0, 0, 0}));
-}
-
-// A 24-bit BMP header declaring w x h pixels, followed by only a few.
-QByteArray bmp_declaring(int w, int h)
-{
-    QByteArray b;
-    const auto put = [&b](std::uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            b.append(char((v >> (8 * i)) & 0xff));
-    };
-    b.append("BM");
-    put(54 + 12, 4); put(0, 4); put(54, 4);                     // file header
-    put(40, 4); put(std::uint32_t(w), 4); put(std::uint32_t(h), 4);
-    put(1, 2); put(24, 2); put(0, 4); put(0, 4);                // planes, bits, no compression
-    put(2835, 4); put(2835, 4); put(0, 4); put(0, 4);
-    b.append(12, char(0xff));
-    return b;
 }
 
 // A slice is decoded only when it declares at most the pixels of the

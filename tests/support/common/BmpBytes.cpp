@@ -16,6 +16,17 @@ void put(QByteArray& b, std::uint32_t v, int bytes)
 
 } // namespace
 
+QByteArray bmp_declaring(int w, int h)
+{
+    QByteArray b("BM");
+    put(b, 54 + 12, 4); put(b, 0, 4); put(b, 54, 4);                  // file header
+    put(b, 40, 4); put(b, std::uint32_t(w), 4); put(b, std::uint32_t(h), 4);
+    put(b, 1, 2); put(b, 24, 2); put(b, 0, 4); put(b, 0, 4);          // planes, bits, no compression
+    put(b, 2835, 4); put(b, 2835, 4); put(b, 0, 4); put(b, 0, 4);
+    b.append(12, char(0xff));
+    return b;
+}
+
 QByteArray bmp_rle(int w, int h, bool rle4, const QByteArray& stream)
 {
     const int colours = rle4 ? 16 : 256;

@@ -14,5 +14,8 @@ QByteArray bmp_rle(int w, int h, bool rle4, const QByteArray& stream);
 // row by row, closed with the end-of-picture marker.
 QByteArray rle8_fill(int w, int h, int index);
 
+// A 24-bit BMP header declaring w x h pixels, followed by only a few.
+QByteArray bmp_declaring(int w, int h);
+
 // A 24-bit BMP of w x h pixels, all of colour c, as the toolkit writes it.
 QByteArray bmp_24(int w, int h, QColor c);
