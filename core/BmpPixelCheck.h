@@ -1,30 +1,32 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class QIODevice;
 
-// What a BMP file's bytes hold of the pixels its header declares. The
-// toolkit's BMP decoder does not say: for a file that ends inside its pixel
-// data, and for the pixels a run-length stream skips (a delta, a row or the
-// picture ended early), it gives an image of the declared size whose missing
-// pixels are whatever memory held.
+// What a BMP file's bytes hold of the pixels its header declares, read the
+// way the toolkit's BMP decoder reads them. The decoder does not say: a file
+// that stops inside its pixels still gives a picture of the declared size,
+// and a run-length stream may skip pixels (a delta, a row or the picture
+// ended early); neither leaves those pixels set.
 struct BmpPixels {
-    // The file ends before pixels it declares: uncompressed rows cut short,
-    // or a run-length stream that stops before its end marker with pixels
-    // still not given.
-    bool ends_early = false;
+    // Where the file stops, when that is before the end of its pixels.
+    enum class Stop { Nowhere, Header, Masks, Palette, Pixels };
+    Stop stops_in = Stop::Nowhere;
     int width = 0, height = 0;   // pixels, as declared (height made positive)
     std::int64_t held = 0;       // bytes in the file
-    // Run-length files that skip pixels: 1 for each pixel the stream gives,
-    // x fastest, the picture's top row first. Empty when every pixel is
-    // given, or the file is not checked.
-    std::vector<unsigned char> given;
+    // Run-length files whose stream is whole but skips pixels: those pixels,
+    // as ranges [first, end) of the pixel index y * width + x, the picture's
+    // top row first. Empty when every pixel is given.
+    std::vector<std::pair<std::int64_t, std::int64_t>> skipped;
 };
 
-// Reads the header (and, for RLE8/RLE4, the run-length stream) from the
-// start of `file`. A header this does not know, an empty picture, or one of
-// more than max_pixels pixels is not checked: it comes back as nothing
-// missing, for the decoder to judge.
-BmpPixels check_bmp_pixels(QIODevice& file, std::int64_t max_pixels);
+// Counts what the decoder reads after the header (colour masks, palette,
+// then the pixels from the later of the pixel offset and the end of those)
+// against the size of `file`, read from its start; for RLE8/RLE4 it reads
+// the run-length stream and follows it as the decoder does. A file the
+// decoder refuses by its header, or one that is not a BMP, comes back as
+// nothing missing, for the decoder to judge.
+BmpPixels check_bmp_pixels(QIODevice& file);

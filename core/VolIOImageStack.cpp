@@ -9,12 +9,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QImageReader>
 
 #include <omp.h>
 
-#include "BmpPixelCheck.h"
 #include "CoreHooks.h"
+#include "SliceImage.h"
 
 namespace {
 
@@ -31,73 +30,6 @@ const char* slice_format(const QString& path)
 inline unsigned char grey_of(QRgb c)
 {
     return static_cast<unsigned char>((5 * qBlue(c) + 16 * qGreen(c) + 11 * qRed(c)) >> 5);
-}
-
-// The pixels a run-length BMP does not give are read as black, as if the
-// file held them at 0: the decoder leaves them as whatever memory held.
-QImage blacken_not_given(const QImage& image, const std::vector<unsigned char>& given)
-{
-    QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < rgb.height(); ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(rgb.scanLine(y));
-        const unsigned char* row = given.data() + std::size_t(y) * std::size_t(rgb.width());
-        for (int x = 0; x < rgb.width(); ++x)
-            if (!row[x])
-                line[x] = qRgb(0, 0, 0);
-    }
-    return rgb;
-}
-
-// Decodes one slice file, or gives a null image and, in *why, the reason.
-// Decoding costs what the file's header declares, and a file of a few
-// hundred bytes may declare millions of pixels: an image with more pixels
-// than the largest slice a texture can hold (limit x limit) is not decoded,
-// and says why. A BMP that ends inside the pixels it declares is not
-// decoded either (its decoder would fill the rest from memory).
-QImage read_slice(const QString& path, const char* format, int limit, QString* why = nullptr)
-{
-    QImageReader reader(path, format);
-    const QSize declared = reader.size();
-    const std::int64_t most = std::int64_t(limit) * limit;
-    QImage image;
-    if (!declared.isValid()) {
-        if (why)
-            *why = QString("%1 cannot be read as %2").arg(shown_file_name(path), format);
-        return image;
-    }
-    if (std::int64_t(declared.width()) * declared.height() > most) {
-        std::printf("WARNING: %s declares %dx%d pixels, more than a %dx%d slice holds; it is not read\n",
-                    QFile::encodeName(path).constData(), declared.width(), declared.height(), limit, limit);
-        if (why)
-            *why = QString("%1 declares %2x%3 pixels, more than a %4x%4 slice holds")
-                       .arg(shown_file_name(path))
-                       .arg(declared.width())
-                       .arg(declared.height())
-                       .arg(limit);
-        return image;
-    }
-    BmpPixels pixels;
-    if (qstrcmp(format, "BMP") == 0) {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            pixels = check_bmp_pixels(file, most);
-    }
-    if (pixels.ends_early) {
-        if (why)
-            *why = QString("%1 ends early: its %2 bytes stop inside the %3x%4 pixels it declares")
-                       .arg(shown_file_name(path))
-                       .arg(pixels.held)
-                       .arg(pixels.width)
-                       .arg(pixels.height);
-        return image;
-    }
-    image = reader.read();
-    if (!pixels.given.empty())
-        image = image.size() == QSize(pixels.width, pixels.height) ? blacken_not_given(image, pixels.given)
-                                                                     : QImage();
-    if (image.isNull() && why)
-        *why = QString("%1 cannot be read as %2").arg(shown_file_name(path), format);
-    return image;
 }
 
 // Writes one image into slice z of the block by the channel mode. Only the

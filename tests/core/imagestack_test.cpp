@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -178,6 +179,18 @@ TEST_F(ImageStack, ImagesDeclaringMorePixelsThanASliceHoldsAreNotDecoded)
     EXPECT_EQ(hooks.warnings[0].second, "Could not open a file. \n" + io.last_error);
     ASSERT_EQ(volume.byte_count(), before.byte_count());
     EXPECT_EQ(0, std::memcmp(volume.voxels, before.voxels, before.byte_count()));
+
+    // Under a texture limit that allows it, a 16000 x 16000 picture still
+    // passes what the image reader allows a picture's memory: it is not
+    // read, nor its run-length stream followed.
+    hooks.texture_limit = 16384;
+    QTemporaryDir large;
+    ASSERT_TRUE(write_file_bytes(large.path() + "/a.bmp", bmp_rle(16000, 16000, false, rle8_fill(16, 16, 9))));
+    EXPECT_FALSE(io.load_image_stack(large.path() + "/", CHANNEL_RGBA));
+    EXPECT_EQ(io.last_error.toStdString(),
+              QString("a.bmp declares 16000x16000 pixels, more than the image reader's %1 MB allow")
+                  .arg(QImageReader::allocationLimit())
+                  .toStdString());
 }
 
 TEST_F(ImageStack, UnreadableLaterSliceIsSkipped)
@@ -299,6 +312,191 @@ TEST_F(ImageStack, PixelsARunLengthBmpSkipsReadAsBlack)
             const int v = rows[y][x] == '#' ? 9 : 0;
             EXPECT_EQ(voxel(volume, x, y, 0), (Rgba{v, v, v, v})) << x << ", " << y;
         }
+}
+
+// --- BMP files the decoder reads otherwise than a plain writer's ---
+
+// Palette entry i of n, a colour of its own.
+QByteArray colour_palette(int n)
+{
+    QByteArray p;
+    for (int i = 0; i < n; ++i) {
+        p.append(char(i * 113 % 256));   // B, G, R, 0
+        p.append(char(i * 71 % 256));
+        p.append(char(255 - i * 37 % 256));
+        p.append(char(0));
+    }
+    return p;
+}
+
+// 6 x 4 pixels: palette indices for 1, 4 and 8 bits, colours for more.
+BmpFields picture_bmp(int bits, bool top_down = false, bool bit_fields = false)
+{
+    const int w = 6, h = 4;
+    QImage picture(w, h, bits <= 8 ? QImage::Format_Indexed8 : QImage::Format_RGB32);
+    if (bits <= 8)
+        picture.setColorCount(256);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (bits <= 8)
+                picture.scanLine(y)[x] = uchar((x + w * y) % (1 << bits));
+            else
+                picture.setPixel(x, y, qRgb(x * 40, y * 60 + 20, 200 - x * 30));
+        }
+    BmpFields f;
+    f.width = w;
+    f.height = top_down ? -h : h;
+    f.bits = bits;
+    if (bits <= 8)
+        f.tables = colour_palette(1 << bits);
+    if (bit_fields) {
+        f.compression = 3;
+        f.tables = bits == 16 ? QByteArray("\x00\xf8\x00\x00\xe0\x07\x00\x00\x1f\x00\x00\x00", 12)
+                              : QByteArray("\x00\x00\xff\x00\x00\xff\x00\x00\xff\x00\x00\x00", 12);
+    }
+    f.pixels = bmp_rows(picture, bits, top_down, bit_fields && bits == 16);
+    return f;
+}
+
+// An uncompressed 8-bit grey BMP of the grey levels given, top row first.
+QByteArray grey_bmp(int w, const std::vector<int>& greys)
+{
+    const int h = int(greys.size()) / w;
+    QImage picture(w, h, QImage::Format_Indexed8);
+    for (int i = 0; i < w * h; ++i)
+        picture.scanLine(i / w)[i % w] = uchar(greys[std::size_t(i)]);
+    BmpFields f;
+    f.width = w;
+    f.height = h;
+    f.bits = 8;
+    f.tables = grey_palette(256);
+    f.pixels = bmp_rows(picture, 8, false);
+    return bmp_file(f);
+}
+
+bool slice_is_zero(const Volume& v, int z)
+{
+    const unsigned char* slice = v.voxels + 4 * v.index64(0, 0, z);
+    const std::size_t bytes = std::size_t(4) * v.texwidth * v.texheight;
+    return std::count(slice, slice + bytes, 0) == std::ptrdiff_t(bytes);
+}
+
+bool slices_equal(const Volume& v, int z1, int z2)
+{
+    const std::size_t bytes = std::size_t(4) * v.texwidth * v.texheight;
+    return std::memcmp(v.voxels + 4 * v.index64(0, 0, z1), v.voxels + 4 * v.index64(0, 0, z2), bytes) == 0;
+}
+
+// Files whose pixels the decoder reads from elsewhere than a plain writer
+// puts them, each loaded as a later slice and as the first file by name.
+// Each either reads as its twin, a plain file of the same picture (black
+// where a run-length stream skips pixels), or stops before its pixels end
+// and is told. No voxel takes memory: this runs twice, on a heap filled
+// with two different bytes, and each time a voxel equals its twin's.
+TEST_F(ImageStack, OddBmpFilesReadAsTheirTwinsOrAreTold)
+{
+    const auto cut = [](const QByteArray& b, int dropped) { return b.left(b.size() - dropped); };
+    const QByteArray plain24 = bmp_file(picture_bmp(24));
+    const QByteArray plain8 = bmp_file(picture_bmp(8));
+    BmpFields at_zero = picture_bmp(24);
+    at_zero.offset = 0;
+    BmpFields in_palette = picture_bmp(8);
+    in_palette.offset = 54 + 40;
+    BmpFields sixteen = picture_bmp(24);   // a header size read with the old 16-bit sides
+    sixteen.info = 16;
+    // A writer's 5-6-5 file: bit fields in a 40-byte header, offset 54, no
+    // masks. The decoder takes the first 12 pixel bytes as the masks.
+    BmpFields no_masks = picture_bmp(16, false, true);
+    no_masks.tables.clear();
+    BmpFields far = picture_bmp(24);
+    far.offset = std::int64_t(0x80000000u) + 54;   // read as negative: not followed
+    // Six values written out in a row of four: the decoder reads four, then
+    // takes the "00 01" inside the run as the end of the picture.
+    const QByteArray past_row("\x00\x06\x05\x05\x05\x05\x00\x01\x00\x00\x04\x09\x00\x01", 14);
+    // The same in RLE4, with all 256 palette entries: any index memory could
+    // hold has a colour of its own.
+    BmpFields rle4_past_row;
+    rle4_past_row.width = 4;
+    rle4_past_row.height = 2;
+    rle4_past_row.bits = 4;
+    rle4_past_row.compression = 2;
+    rle4_past_row.colours = 256;
+    rle4_past_row.tables = grey_palette(256);
+    rle4_past_row.pixels = QByteArray("\x00\x07\x12\x34\x00\x01\x00\x00\x04\x89\x00\x01", 12);
+
+    const std::string pixels = "the 6x4 pixels it declares";
+    const struct Case {
+        std::string what;
+        QByteArray odd, twin;
+        std::string stops;   // where the reason says the file stops; empty: read as the twin
+    } cases[] = {
+        {"bit fields without their masks", bmp_file(no_masks), bmp_file(picture_bmp(16)), pixels},
+        {"24-bit, offset 0", bmp_file(at_zero), plain24, ""},
+        {"24-bit, offset 0, cut", cut(bmp_file(at_zero), 1), plain24, pixels},
+        {"8-bit, offset inside the palette", bmp_file(in_palette), plain8, ""},
+        {"8-bit, offset inside the palette, cut", cut(bmp_file(in_palette), 8), plain8, pixels},
+        {"8-bit, cut inside its palette", plain8.left(300), plain8, "its palette"},
+        {"16-byte header", bmp_file(sixteen), plain24, ""},
+        {"16-byte header, cut", cut(bmp_file(sixteen), 1), plain24, pixels},
+        {"16-byte header, cut inside it", bmp_file(sixteen).left(28), plain24, "its header"},
+        {"RLE8 run past its row's end", bmp_rle(4, 2, false, past_row), grey_bmp(4, {0, 0, 0, 0, 5, 5, 5, 5}), ""},
+        {"RLE8 run past its row's end, cut", bmp_rle(4, 2, false, past_row.left(6)),
+         grey_bmp(4, {0, 0, 0, 0, 5, 5, 5, 5}), "the 4x2 pixels it declares"},
+        {"RLE4 run past its row's end", bmp_file(rle4_past_row), grey_bmp(4, {0, 0, 0, 0, 1, 2, 3, 4}), ""},
+        // Read whole by the decoder.
+        {"offset of 2^31 and more", bmp_file(far), plain24, ""},
+        {"RLE8 ending on a run written out, without pad or end", bmp_rle(3, 1, false, QByteArray("\x00\x03\x05\x06\x07", 5)),
+         grey_bmp(3, {5, 6, 7}), ""},
+        // Rows top first, against the same picture bottom row first.
+        {"top-down, 1 bit", bmp_file(picture_bmp(1, true)), bmp_file(picture_bmp(1)), ""},
+        {"top-down, 4 bits", bmp_file(picture_bmp(4, true)), bmp_file(picture_bmp(4)), ""},
+        {"top-down, 8 bits", bmp_file(picture_bmp(8, true)), plain8, ""},
+        {"top-down, 16 bits", bmp_file(picture_bmp(16, true)), bmp_file(picture_bmp(16)), ""},
+        {"top-down, 24 bits", bmp_file(picture_bmp(24, true)), plain24, ""},
+        {"top-down, 32 bits", bmp_file(picture_bmp(32, true)), bmp_file(picture_bmp(32)), ""},
+        {"top-down, 16-bit fields", bmp_file(picture_bmp(16, true, true)), bmp_file(picture_bmp(16, false, true)), ""},
+        {"top-down, 32-bit fields", bmp_file(picture_bmp(32, true, true)), bmp_file(picture_bmp(32, false, true)), ""},
+        // Two pixels and the row's end; a step right, three pixels; the end.
+        {"top-down RLE8 that skips pixels", bmp_rle(4, -3, false, QByteArray("\x02\x09\x00\x00\x00\x02\x01\x00\x03\x09\x00\x01", 12)),
+         grey_bmp(4, {9, 9, 0, 0, 0, 9, 9, 9, 0, 0, 0, 0}), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A later slice, between two twins: slice 1 of c.bmp, b.bmp, a.bmp.
+        SliceFolder later;
+        for (const char* name : {"a.bmp", "c.bmp"})
+            ASSERT_TRUE(write_file_bytes(later.path() + name, c.twin));
+        ASSERT_TRUE(write_file_bytes(later.path() + "b.bmp", c.odd));
+        ASSERT_TRUE(io.load_image_stack(later.path(), CHANNEL_RGBA));
+        EXPECT_FALSE(slice_is_zero(volume, 0));
+        if (c.stops.empty()) {
+            EXPECT_TRUE(io.last_warning.isEmpty()) << io.last_warning.toStdString();
+            EXPECT_TRUE(slices_equal(volume, 1, 0));
+        } else {
+            EXPECT_EQ(io.last_warning, "b.bmp (slice 1) could not be read and is left empty.");
+            EXPECT_TRUE(slice_is_zero(volume, 1));
+        }
+
+        // The first file by name, which sets the grid: slice 1 of b.bmp, a.bmp.
+        SliceFolder first;
+        ASSERT_TRUE(write_file_bytes(first.path() + "a.bmp", c.odd));
+        ASSERT_TRUE(write_file_bytes(first.path() + "b.bmp", c.twin));
+        hooks.warnings.clear();
+        if (c.stops.empty()) {
+            EXPECT_TRUE(io.load_image_stack(first.path(), CHANNEL_RGBA)) << io.last_error.toStdString();
+            EXPECT_TRUE(io.last_warning.isEmpty());
+            EXPECT_TRUE(slices_equal(volume, 1, 0));
+            EXPECT_FALSE(slice_is_zero(volume, 1));
+        } else {
+            EXPECT_FALSE(io.load_image_stack(first.path(), CHANNEL_RGBA));
+            EXPECT_EQ(io.last_error.toStdString(),
+                      "a.bmp ends early: its " + std::to_string(c.odd.size()) + " bytes stop inside " + c.stops);
+            EXPECT_EQ(hooks.warnings.size(), 1u);
+            if (!hooks.warnings.empty()) {
+                EXPECT_EQ(hooks.warnings.back().second, "Could not open a file. \n" + io.last_error);
+            }
+        }
+    }
 }
 
 // An overlay load starts from the volume shown: a slice it cannot read gets

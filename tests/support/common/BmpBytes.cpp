@@ -1,10 +1,8 @@
 #include "BmpBytes.h"
 
 #include <algorithm>
-#include <cstdint>
 
 #include <QBuffer>
-#include <QImage>
 
 namespace {
 
@@ -16,39 +14,109 @@ void put(QByteArray& b, std::uint32_t v, int bytes)
 
 } // namespace
 
+QByteArray bmp_file(const BmpFields& f)
+{
+    QByteArray info;
+    put(info, f.info, 4);
+    if (f.info == 40 || f.info == 64 || f.info == 108 || f.info == 124) {
+        put(info, std::uint32_t(f.width), 4);
+        put(info, std::uint32_t(f.height), 4);
+        put(info, 1, 2);
+        put(info, std::uint32_t(f.bits), 2);
+        put(info, f.compression, 4);
+        put(info, std::uint32_t(f.pixels.size()), 4);
+        put(info, 2835, 4);
+        put(info, 2835, 4);
+        put(info, f.colours, 4);
+        put(info, 0, 4);
+        if (f.info >= 108)
+            for (std::uint32_t m : f.masks)
+                put(info, m, 4);
+    } else {
+        put(info, std::uint32_t(f.width), 2);
+        put(info, std::uint32_t(f.height), 2);
+        put(info, 1, 2);
+        put(info, std::uint32_t(f.bits), 2);
+    }
+    if (info.size() < int(f.info))
+        info.append(int(f.info) - info.size(), char(0));
+    const std::int64_t start = 14 + info.size() + f.tables.size();
+    QByteArray b("BM");
+    put(b, std::uint32_t(start + f.pixels.size()), 4);
+    put(b, 0, 4);
+    put(b, std::uint32_t(f.offset < 0 ? start : f.offset), 4);
+    return b + info + f.tables + f.pixels;
+}
+
+QByteArray grey_palette(int n)
+{
+    QByteArray p;
+    for (int i = 0; i < n; ++i)
+        put(p, std::uint32_t(i) * 0x010101u, 4);
+    return p;
+}
+
+QByteArray bmp_rows(const QImage& picture, int bits, bool top_down, bool rgb565)
+{
+    const int w = picture.width(), h = picture.height();
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    QByteArray out;
+    for (int i = 0; i < h; ++i) {
+        const int y = top_down ? i : h - 1 - i;
+        QByteArray row;
+        if (bits <= 8) {
+            const uchar* index = picture.constScanLine(y);
+            std::uint32_t acc = 0;
+            int held = 0;
+            for (int x = 0; x < w; ++x) {
+                acc = (acc << bits) | index[x];
+                held += bits;
+                if (held == 8) {
+                    row.append(char(acc));
+                    acc = 0;
+                    held = 0;
+                }
+            }
+            if (held > 0)
+                row.append(char(acc << (8 - held)));
+        } else {
+            for (int x = 0; x < w; ++x) {
+                const QRgb c = rgb.pixel(x, y);
+                if (bits == 16)
+                    put(row,
+                        rgb565 ? (qRed(c) >> 3) << 11 | (qGreen(c) >> 2) << 5 | qBlue(c) >> 3
+                               : (qRed(c) >> 3) << 10 | (qGreen(c) >> 3) << 5 | qBlue(c) >> 3,
+                        2);
+                else
+                    put(row, std::uint32_t(qBlue(c) | qGreen(c) << 8 | qRed(c) << 16), bits / 8);
+            }
+        }
+        row.append((4 - row.size() % 4) % 4, char(0));
+        out += row;
+    }
+    return out;
+}
+
 QByteArray bmp_declaring(int w, int h)
 {
-    QByteArray b("BM");
-    put(b, 54 + 12, 4); put(b, 0, 4); put(b, 54, 4);                  // file header
-    put(b, 40, 4); put(b, std::uint32_t(w), 4); put(b, std::uint32_t(h), 4);
-    put(b, 1, 2); put(b, 24, 2); put(b, 0, 4); put(b, 0, 4);          // planes, bits, no compression
-    put(b, 2835, 4); put(b, 2835, 4); put(b, 0, 4); put(b, 0, 4);
-    b.append(12, char(0xff));
-    return b;
+    BmpFields f;
+    f.width = w;
+    f.height = h;
+    f.pixels = QByteArray(12, char(0xff));
+    return bmp_file(f);
 }
 
 QByteArray bmp_rle(int w, int h, bool rle4, const QByteArray& stream)
 {
-    const int colours = rle4 ? 16 : 256;
-    const std::uint32_t offset = 14 + 40 + 4 * colours;
-    QByteArray b("BM");
-    put(b, offset + std::uint32_t(stream.size()), 4);
-    put(b, 0, 4);
-    put(b, offset, 4);
-    put(b, 40, 4);
-    put(b, std::uint32_t(w), 4);
-    put(b, std::uint32_t(h), 4);
-    put(b, 1, 2);
-    put(b, rle4 ? 4 : 8, 2);
-    put(b, rle4 ? 2 : 1, 4);
-    put(b, std::uint32_t(stream.size()), 4);
-    put(b, 2835, 4);
-    put(b, 2835, 4);
-    put(b, std::uint32_t(colours), 4);
-    put(b, 0, 4);
-    for (int i = 0; i < colours; ++i)
-        put(b, std::uint32_t(i) * 0x010101u, 4);
-    return b + stream;
+    BmpFields f;
+    f.width = w;
+    f.height = h;
+    f.bits = rle4 ? 4 : 8;
+    f.compression = rle4 ? 2 : 1;
+    f.colours = rle4 ? 16 : 256;
+    f.tables = grey_palette(int(f.colours));
+    f.pixels = stream;
+    return bmp_file(f);
 }
 
 QByteArray rle8_fill(int w, int h, int index)
