@@ -94,8 +94,8 @@ QImage read_bmp(const QString& path, QFile& file, QImageReader& reader, QSize si
     file.seek(header_end);   // where the reader stopped after the header
     QImage image = decode_cleared(reader, size, format, &format);
     if (image.isNull() && format != reported) {
-        // The decoder reports some 32-bit files without their alpha: once
-        // more, from the start, in the format it chose.
+        // The decoder reports some files with an alpha mask as having no
+        // alpha: once more, from the start, in the format it chose.
         file.seek(0);
         QImageReader again(&file, "BMP");
         image = decode_cleared(again, size, format, &format);

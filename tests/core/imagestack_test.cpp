@@ -37,6 +37,19 @@ public:
     }
 };
 
+bool slice_is_zero(const Volume& v, int z)
+{
+    const unsigned char* slice = v.voxels + 4 * v.index64(0, 0, z);
+    const std::size_t bytes = std::size_t(4) * v.texwidth * v.texheight;
+    return std::count(slice, slice + bytes, 0) == std::ptrdiff_t(bytes);
+}
+
+bool slices_equal(const Volume& v, int z1, int z2)
+{
+    const std::size_t bytes = std::size_t(4) * v.texwidth * v.texheight;
+    return std::memcmp(v.voxels + 4 * v.index64(0, 0, z1), v.voxels + 4 * v.index64(0, 0, z2), bytes) == 0;
+}
+
 class ImageStack : public ::testing::Test {
 protected:
     CoreHookCapture hooks;
@@ -251,9 +264,7 @@ TEST_F(ImageStack, UnreadableLaterSlicesAreNamedWithTheirSliceAndCount)
                 EXPECT_EQ(voxel(volume, 3, 3, z), (Rgba{f.red(), f.green(), f.blue(), grey})) << "slice " << z;
                 continue;
             }
-            const unsigned char* slice = volume.voxels + 4 * volume.index64(0, 0, z);
-            const std::size_t bytes = std::size_t(4) * volume.texwidth * volume.texheight;
-            EXPECT_EQ(std::count(slice, slice + bytes, 0), std::ptrdiff_t(bytes)) << "slice " << z;
+            EXPECT_TRUE(slice_is_zero(volume, z)) << "slice " << z;
         }
     }
 
@@ -285,9 +296,7 @@ TEST_F(ImageStack, BmpThatEndsEarlyLeavesItsSliceEmpty)
         }
         ASSERT_TRUE(io.load_image_stack(slices.path(), CHANNEL_RGBA));
         EXPECT_EQ(io.last_warning, "slice_007.bmp (slice 12) could not be read and is left empty.");
-        const unsigned char* slice = volume.voxels + 4 * volume.index64(0, 0, 12);
-        const std::size_t bytes = std::size_t(4) * volume.texwidth * volume.texheight;
-        EXPECT_EQ(std::count(slice, slice + bytes, 0), std::ptrdiff_t(bytes));
+        EXPECT_TRUE(slice_is_zero(volume, 12));
         for (int z : {11, 13})
             for (int y : {0, 47})
                 EXPECT_EQ(voxel(volume, 63, y, z), (Rgba{255, 120, 0, 147})) << "slice " << z << ", row " << y;
@@ -372,19 +381,6 @@ QByteArray grey_bmp(int w, const std::vector<int>& greys)
     f.tables = grey_palette(256);
     f.pixels = bmp_rows(picture, 8, false);
     return bmp_file(f);
-}
-
-bool slice_is_zero(const Volume& v, int z)
-{
-    const unsigned char* slice = v.voxels + 4 * v.index64(0, 0, z);
-    const std::size_t bytes = std::size_t(4) * v.texwidth * v.texheight;
-    return std::count(slice, slice + bytes, 0) == std::ptrdiff_t(bytes);
-}
-
-bool slices_equal(const Volume& v, int z1, int z2)
-{
-    const std::size_t bytes = std::size_t(4) * v.texwidth * v.texheight;
-    return std::memcmp(v.voxels + 4 * v.index64(0, 0, z1), v.voxels + 4 * v.index64(0, 0, z2), bytes) == 0;
 }
 
 // Files whose pixels the decoder reads from elsewhere than a plain writer
